@@ -1,0 +1,92 @@
+// Raw deflate (RFC 1951) pull decoder.
+//
+// The caller asks for up to N output bytes at a time; the decoder pulls input
+// through the overridable RefillInput and keeps its whole state (input buffer,
+// bit position, 32 KiB history window, pending copy, current block) between
+// calls. The window starts as 32768 zero bytes and back-references may reach
+// into those zeros: some skin images depend on it. Every format violation
+// raises the AbortException without a log line; the object stays usable for
+// RestartInflater. Nothing is allocated after construction.
+//
+// The public and protected members are the contract that the package
+// extraction and the PNG decoder build on.
+#pragma once
+
+#include <cstdint>
+
+class BufferedReader;
+
+// Canonical decoding table for at most 288 symbols. Index of base and limit is
+// code length - 1. For a length with codes, limit is its largest code and base
+// is the position in symbols of its first symbol minus its first code; for an
+// unused length limit is -1 and base 0. Symbols are sorted by code length,
+// then by value; symbols of length 0 come first and are never decoded.
+struct HuffmanTable {
+  std::int32_t base[16];
+  std::int32_t limit[16];
+  std::uint16_t symbols[288];
+};
+
+class Inflater {
+ public:
+  static constexpr std::uint32_t InputCapacity = 8192;
+  static constexpr std::uint32_t WindowSize = 32768;
+
+  // InitInflater: stores the source (may be null for a derived type that
+  // refills otherwise), byte mode, empty input buffer, zero-filled window.
+  // Reads nothing.
+  explicit Inflater(BufferedReader* source);
+  // ReleaseInflater.
+  virtual ~Inflater();
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Must make inputPos..inputEnd a run of fresh input bytes with inputPos at
+  // its start. Default: up to InputCapacity bytes from source.
+  virtual void RefillInput();
+
+  // Zero-fills the window; the write, copy positions and pending copy become 0.
+  void ResetWindow();
+  // New stream at the source's current position: byte mode, empty input,
+  // ResetWindow, ReadBlockHeader.
+  void RestartInflater();
+  // Writes up to count bytes to destination; fewer only when the final block
+  // ended (0 once the stream is finished).
+  std::uint32_t Inflate(std::uint8_t* destination, std::uint32_t count);
+
+  // Byte-mode read (aborts in bit mode); refills when the input is used up.
+  std::uint8_t ReadInputByte();
+  // Leaves bit mode, skipping the partly used byte.
+  void AlignToByte();
+  // Reads the next block header and prepares the block.
+  void ReadBlockHeader();
+
+  void SetSource(BufferedReader* newSource) { source = newSource; }
+  bool Finished() const { return finished; }
+
+ protected:
+  const std::uint8_t* inputEnd;
+  std::int32_t bitPosition;  // -1 byte mode; 0..8 bits of *inputPos consumed
+  const std::uint8_t* inputPos;
+  std::uint8_t* inputBuffer;
+  std::uint32_t inputCapacity = InputCapacity;
+  BufferedReader* source;
+
+ private:
+  // Private state: free to change with the implementation.
+  std::uint8_t window[WindowSize];
+  std::uint32_t windowPos = 0;
+  std::uint32_t copyPos = 0;
+  std::uint32_t copyLength = 0;
+  HuffmanTable literalTable;
+  HuffmanTable distanceTable;
+  bool finalBlock = false;
+  bool finished = false;
+  std::uint32_t storedLength = 0;
+
+  void EnterBitMode();
+  std::uint32_t ReadBits(int count);
+  int DecodeSymbol(const HuffmanTable& table);
+  void BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
+  void ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count);
+};

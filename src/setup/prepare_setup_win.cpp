@@ -1,0 +1,3 @@
+#include "setup/setup_application.h"
+
+void PrepareSetup(SetupApplication& application) {}

@@ -1,0 +1,51 @@
+#include "base/windows_api.h"
+#include "setup/setup_application.h"
+
+#include "files/working_folders.h"
+
+void StartModules() {
+  // Runtime paths first: the log's file name and folder derive from them.
+  InitWorkingFolders();
+}
+
+void EndModules() {}
+
+bool StartSetup(SetupApplication& application) {
+  application.log.OpenLogFile(TempFolder.c_str());
+  // The standard allocator needs no initialisation of its own, so the memory
+  // manager step cannot fail here.
+  application.log.SetMessageList(application.messageList);
+  LogMessage("Setup wurde gestartet");
+  try {
+    PrepareSetup(application);
+  } catch (const AbortException&) {
+    FinishSetup(application, "Das startende Programm wurde abgebrochen");
+    return false;
+  }
+  return true;
+}
+
+bool RunSetup(SetupApplication& application) {
+  try {
+    // The setup window and the message loop take their place here.
+  } catch (const AbortException&) {
+    FinishSetup(application, "Das laufende Programm wurde abgebrochen");
+    return false;
+  }
+  return true;
+}
+
+void FinishSetup(SetupApplication& application, const char* message) {
+  application.log.SetMessageList(nullptr);
+  application.log.LogToFile(message);
+  application.log.CloseLogFile();
+}
+
+int RunProgram() {
+  static SetupApplication application;
+  StartModules();
+  if (StartSetup(application) && RunSetup(application))
+    FinishSetup(application, "Setup wurde beendet");
+  EndModules();
+  return 0;
+}
