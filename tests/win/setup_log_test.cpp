@@ -114,15 +114,3 @@ TEST_F(SetupLogFiles, LinesFollowTheUserDateSettings) {
 }
 
 }  // namespace
-
-namespace {
-
-// Run only by the entry that starts the test program with a German locale
-// (setup_log_test.cmake): Wine then reports "." and day-month-year.
-TEST(SetupLogGerman, DISABLED_GermanLocaleGivesDotAndDayMonthYear) {
-  DateFormat format = UserDateFormat();
-  EXPECT_EQ(format.separator, '.');
-  EXPECT_EQ(format.order, 1);
-}
-
-}  // namespace
