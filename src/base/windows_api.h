@@ -16,6 +16,7 @@
 #undef GetObject
 #undef LoadImage
 #undef DrawText
+#undef TextOut
 #undef CreateWindow
 #undef GetMessage
 #undef PostMessage
