@@ -1,0 +1,108 @@
+// The removal batch under Wine: its folder, its access list, and a real run by
+// the command interpreter.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
+
+#include "base/windows_api.h"
+#include "support/win_helpers.h"
+#include "system/removal_batch.h"
+
+namespace {
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string SidText(PSID sid) {
+  char* text = nullptr;
+  if (!ConvertSidToStringSidA(sid, &text)) return "";
+  std::string result = text;
+  LocalFree(text);
+  return result;
+}
+
+TEST(RemovalBatchFolder, NewUnpredictableFolderUnderWindowsTemp) {
+  Text first, second;
+  ASSERT_TRUE(CreateBatchFolder(first));
+  ASSERT_TRUE(CreateBatchFolder(second));
+  EXPECT_STRNE(first.c_str(), second.c_str());
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  std::string prefix = std::string(windows) + "\\Temp\\_setup_";
+  EXPECT_EQ(std::string(first.c_str()).substr(0, prefix.size()), prefix);
+  DWORD attributes = GetFileAttributesA(first.c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  RemoveDirectoryA(first.c_str());
+  RemoveDirectoryA(second.c_str());
+}
+
+TEST(RemovalBatchFolder, AccessListIsSystemAndAdministratorsOnly) {
+  // Wine does not enforce folder access lists and reads back only an
+  // approximation, so the descriptor the folder is created with is checked.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(BatchFolderSecurity,
+                                                                   SDDL_REVISION_1, &descriptor,
+                                                                   nullptr));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing may be inherited from the temp folder";
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
+  ASSERT_TRUE(present && acl);
+  ASSERT_EQ(acl->AceCount, 2);
+  std::string sids[2];
+  for (DWORD i = 0; i < 2; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, i, &ace));
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(allowed->Mask, DWORD(FILE_ALL_ACCESS));
+    sids[i] = SidText(&allowed->SidStart);
+  }
+  EXPECT_EQ(sids[0], "S-1-5-18");
+  EXPECT_EQ(sids[1], "S-1-5-32-544");
+  LocalFree(descriptor);
+}
+
+TEST(RemovalBatchFolder, BatchRemovesCopyFolderAndEmptyParentsThenItself) {
+  // C:\<unique>\keep\Apps\Demo\Demo_Setup.exe, with a file in keep so that
+  // the walk stops there.
+  std::string root = "C:\\" + UniqueName("batchrun");
+  std::string keep = root + "\\keep", apps = keep + "\\Ap%ps%", demo = apps + "\\Demo";
+  std::string program = demo + "\\Demo_Setup.exe";
+  for (const std::string& folder : {root, keep, apps, demo})
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  ASSERT_TRUE(WriteWholeFile(program, "MZ"));
+  ASSERT_TRUE(WriteWholeFile(keep + "\\other.txt", "stays"));
+
+  // Hold the program open like the running setup: the batch has to wait.
+  HANDLE running = CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  Text batch;
+  ASSERT_TRUE(WriteRemovalBatch(program.c_str(), &batch));
+  Sleep(1500);
+  EXPECT_TRUE(Exists(program));
+  CloseHandle(running);
+
+  for (int i = 0; i < 300 && Exists(apps); ++i) Sleep(100);
+  EXPECT_FALSE(Exists(program));
+  EXPECT_FALSE(Exists(demo));
+  EXPECT_FALSE(Exists(apps));
+  EXPECT_TRUE(Exists(keep + "\\other.txt"));
+  for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
+  EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
+  std::string batchFolder = batch.c_str();
+  RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+
+  DeleteFileA((keep + "\\other.txt").c_str());
+  RemoveDirectoryA(keep.c_str());
+  RemoveDirectoryA(root.c_str());
+}
+
+}  // namespace
