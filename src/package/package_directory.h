@@ -81,3 +81,72 @@ struct PackageDirectory {
 
 // The package name, kept once program-wide; it also names the uninstall key.
 extern Text PackageName;
+
+// ---------------------------------------------------------------------------
+// File format
+//
+// The last four bytes of the file hold the absolute offset of the directory
+// (u32, little-endian). The directory: 8 header bytes (language, reserved,
+// patch, versionMajor, versionMinor u16, check u16), u16 N and N bytes of
+// package name, u16 C and C entry records (at least one: entry 0 is read even
+// when C is 0), u16 M and M bytes of icon reference, then association records
+// ended by a u16 0. Entry record, L bytes: u16 L, u16 shortcutKind, u8
+// iconIndex, u8 service, u8 folderKind, u32 dataOffset, u64 fileTime, u32
+// unpackedSize, the zero-terminated name. Association record: u16 S, S bytes of
+// three zero-terminated texts, u16 secondText, u16 thirdText, u16 iconIndex.
+
+inline constexpr char InvalidPackageText[] = "Ungültiges Trelvik Software Paket.";
+
+// The check is (sum of the first five header fields) XOR this mask.
+inline constexpr std::uint16_t HeaderMask = 0x5EA7;
+inline constexpr std::uint32_t HeaderSize = 8;
+inline constexpr std::uint32_t TrailerSize = 4;
+inline constexpr std::uint32_t EntryFixedSize = 23;  // record bytes before the name
+inline constexpr std::uint32_t MinEntryRecord = EntryFixedSize + 1;
+inline constexpr std::uint32_t MaxEntryRecord = EntryFixedSize + TextCapacity;
+inline constexpr std::uint32_t AssociationFixedSize = 8;  // S, then three u16 after the texts
+// The largest directory the model can hold; the reader never reads more.
+inline constexpr std::uint32_t MaxDirectorySize =
+    HeaderSize + 2 + TextCapacity + 2 + MaxEntries * MaxEntryRecord + 2 + TextCapacity +
+    MaxAssociations * (AssociationFixedSize + 0xFFFF) + 2;
+
+// Reads the package directory of the file at path into directory and fills
+// PackageName. On any failure the reason has been logged (the file layer's
+// line, or InvalidPackageText), the directory holds no entries or associations
+// (its options and folders stay) and false is returned. Never aborts.
+bool ReadPackageDirectory(PackageDirectory& directory, const char* path);
+// The same for a whole program file held in memory; name is used in messages.
+bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* name,
+                                    const void* file, std::uint64_t size);
+
+// Stores the check value of header bytes 0..5 into bytes 6..7.
+void ComputeHeaderCheck(std::uint8_t* header);
+// The reader's test: the unreduced sum XOR the mask equals the stored check,
+// so a header whose sum exceeds 65535 never validates.
+bool HeaderCheckValid(const std::uint8_t* header);
+
+// Sets options, needsDataFolder, counts, header, entries, associations,
+// ProgramFolder and DataFolder to empty. Release first to free what it held.
+void ClearPackageDirectory(PackageDirectory& directory);
+// Frees the entry records and the association text areas.
+void ReleasePackageDirectory(PackageDirectory& directory);
+
+// Index of the first of entries 1..entryCount-1 whose name equals name without
+// regard to case; 0 when none does (entry 0 is never matched).
+int FindEntry(const PackageDirectory& directory, const char* name);
+FileAssociation* FindAssociation(PackageDirectory& directory, const char* extension);
+const FileAssociation* FindAssociation(const PackageDirectory& directory, const char* extension);
+
+// Entry names and association programs are paths relative to their folder:
+// not empty, no leading backslash or slash, no drive, no ".." component. The
+// names of an installed copy drive deletions in an elevated process, so a
+// package that breaks this is invalid.
+bool IsRelativeName(const char* name);
+// The package name becomes a file name (the setup copy, deleted on removal)
+// and the uninstall key's name, so it is one plain name: not empty, no
+// backslash, slash or colon, not only dots and spaces.
+bool IsPlainPackageName(const char* name);
+
+// The version line as the setup logs it: prefix, "deutsch, " or "englisch, ",
+// "Patch, " for a patch, then major "." minor in decimal.
+Text VersionLine(const std::uint8_t* header, const char* prefix);

@@ -1,0 +1,352 @@
+// The package directory reader.
+//
+// The directory sits at the end of a program file whose bytes come from
+// anywhere: a download, or a setup copy in a folder the user chose. The reader
+// takes the trailer, reads at most MaxDirectorySize bytes of directory into
+// memory and decodes them from there with one bounds-checked cursor, so that
+// every length and count is checked against the bytes actually present before
+// it is used. Whatever the bytes say, nothing is stored outside the model: a
+// directory beyond its limits is rejected as a whole, never cut.
+//
+// The result is built in a scratch directory and moved into the caller's only
+// when everything was valid, so a failed read leaves no half-read entries.
+#include "package/package_directory.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "files/disk_file.h"
+#include "files/log.h"
+
+Text PackageName;
+
+namespace {
+
+std::uint16_t GetU16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+
+std::uint64_t GetU64(const std::uint8_t* p) {
+  return std::uint64_t(GetU32(p)) | (std::uint64_t(GetU32(p + 4)) << 32);
+}
+
+[[noreturn]] void Invalid() { LogError(InvalidPackageText); }
+
+// The directory bytes between the directory offset and the trailer.
+class Cursor {
+ public:
+  Cursor(const std::uint8_t* begin, std::uint32_t size) : next(begin), end(begin + size) {}
+
+  const std::uint8_t* Take(std::uint32_t count) {
+    if (count > std::uint32_t(end - next)) Invalid();
+    const std::uint8_t* start = next;
+    next += count;
+    return start;
+  }
+  std::uint16_t TakeU16() { return GetU16(Take(2)); }
+
+ private:
+  const std::uint8_t* next;
+  const std::uint8_t* end;
+};
+
+// Stores a zero-terminated text of a field of size bytes; the zero must lie
+// inside the field and the text must fit its buffer.
+void TakeText(const std::uint8_t* field, std::uint32_t size, Text& text) {
+  const void* zero = size ? std::memchr(field, 0, size) : nullptr;
+  if (!zero || !text.Set(reinterpret_cast<const char*>(field))) Invalid();
+}
+
+struct DirectoryPlace {
+  std::uint32_t offset;    // absolute offset of the directory
+  std::uint64_t fileSize;  // size of the whole file
+};
+
+void DecodeEntry(Cursor& cursor, PackageEntry& entry) {
+  const std::uint8_t* record = cursor.Take(2);
+  std::uint16_t length = GetU16(record);
+  if (length < MinEntryRecord || length > MaxEntryRecord) Invalid();
+  cursor.Take(length - 2u);  // the rest of the record, right behind its length
+  entry.recordLength = length;
+  entry.shortcutKind = GetU16(record + 2);
+  entry.iconIndex = record[4];
+  entry.service = record[5];
+  entry.folderKind = record[6];
+  entry.dataOffset = GetU32(record + 7);
+  entry.fileTime = GetU64(record + 11);
+  entry.unpackedSize = GetU32(record + 19);
+  TakeText(record + EntryFixedSize, length - EntryFixedSize, entry.name);
+}
+
+// Checks what the model's users rely on: names are safe relative paths, and
+// every carried data area lies before the directory.
+void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& place) {
+  if (index == 0) {
+    if (std::uint64_t(entry.dataOffset) + entry.unpackedSize > place.offset) Invalid();
+    return;
+  }
+  if (!IsRelativeName(entry.name.c_str())) Invalid();
+  if (entry.folderKind != std::uint8_t(FolderKind::DataOnly) && entry.dataOffset > place.offset)
+    Invalid();
+}
+
+void DecodeAssociation(Cursor& cursor, std::uint16_t size, FileAssociation& association) {
+  const std::uint8_t* texts = cursor.Take(size);
+  const std::uint8_t* tail = cursor.Take(6);
+  std::uint16_t second = GetU16(tail);
+  std::uint16_t third = GetU16(tail + 2);
+  // A zero at the end of the area terminates every text that starts inside it.
+  if (texts[size - 1] != 0 || second >= size || third >= size) Invalid();
+  for (std::uint16_t start : {std::uint16_t(0), second, third})
+    if (std::strlen(reinterpret_cast<const char*>(texts + start)) >= TextCapacity) Invalid();
+  if (!IsRelativeName(reinterpret_cast<const char*>(texts + second))) Invalid();
+  association.textArea = std::make_unique<char[]>(size);
+  std::memcpy(association.textArea.get(), texts, size);
+  association.textSize = size;
+  association.secondText = second;
+  association.thirdText = third;
+  association.iconIndex = GetU16(tail + 4);
+  association.selected = false;
+}
+
+// Decodes the directory bytes into scratch, name into packageName.
+void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const DirectoryPlace& place,
+                     PackageDirectory& scratch, Text& packageName) {
+  Cursor cursor(bytes, size);
+  std::memcpy(scratch.header, cursor.Take(HeaderSize), HeaderSize);
+  if (!HeaderCheckValid(scratch.header)) Invalid();
+
+  std::uint16_t nameSize = cursor.TakeU16();
+  TakeText(cursor.Take(nameSize), nameSize, packageName);
+  if (!IsPlainPackageName(packageName.c_str())) Invalid();
+
+  std::uint16_t count = cursor.TakeU16();
+  if (count > MaxEntries) Invalid();
+  scratch.entryCount = count;
+  int records = count < 1 ? 1 : count;
+  for (int i = 0; i < records; ++i) {
+    scratch.entries[i] = std::make_unique<PackageEntry>();
+    DecodeEntry(cursor, *scratch.entries[i]);
+    CheckEntry(*scratch.entries[i], i, place);
+    if (i >= 1 && scratch.entries[i]->folderKind > 0) scratch.needsDataFolder = true;
+  }
+
+  std::uint16_t iconSize = cursor.TakeU16();
+  TakeText(cursor.Take(iconSize), iconSize, scratch.DisplayIconText);
+
+  for (;;) {
+    std::uint16_t textSize = cursor.TakeU16();
+    if (textSize == 0) break;
+    if (scratch.associationCount == MaxAssociations) Invalid();
+    DecodeAssociation(cursor, textSize, scratch.associations[scratch.associationCount]);
+    ++scratch.associationCount;
+  }
+}
+
+// Empties the parts of the directory that come from the file.
+void DropFileContents(PackageDirectory& directory) {
+  ReleasePackageDirectory(directory);
+  directory.directoryOffset = 0;
+  directory.needsDataFolder = false;
+  std::memset(directory.header, 0, sizeof directory.header);
+  directory.entryCount = 0;
+  directory.associationCount = 0;
+  directory.DisplayIconText.clear();
+}
+
+void TakeFileContents(PackageDirectory& directory, PackageDirectory& scratch, std::uint32_t offset) {
+  directory.directoryOffset = offset;
+  directory.needsDataFolder = scratch.needsDataFolder;
+  std::memcpy(directory.header, scratch.header, sizeof directory.header);
+  directory.entryCount = scratch.entryCount;
+  for (int i = 0; i < MaxEntries; ++i) directory.entries[i] = std::move(scratch.entries[i]);
+  directory.associationCount = scratch.associationCount;
+  for (int i = 0; i < MaxAssociations; ++i)
+    directory.associations[i] = std::move(scratch.associations[i]);
+  directory.DisplayIconText = scratch.DisplayIconText;
+}
+
+// Where the directory lies and how many of its bytes to read; aborts when the
+// trailer points outside the file.
+std::uint32_t DirectoryBytes(const DirectoryPlace& place) {
+  if (place.fileSize < TrailerSize) Invalid();
+  std::uint64_t end = place.fileSize - TrailerSize;
+  if (place.offset > end || end - place.offset < HeaderSize) Invalid();
+  std::uint64_t available = end - place.offset;
+  return available < MaxDirectorySize ? std::uint32_t(available) : MaxDirectorySize;
+}
+
+void Finish(PackageDirectory& directory, PackageDirectory& scratch, const Text& name,
+            std::uint32_t offset) {
+  DropFileContents(directory);
+  TakeFileContents(directory, scratch, offset);
+  PackageName = name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
+  DiskFile file;
+  PackageDirectory scratch;
+  Text name;
+  DirectoryPlace place{};
+  try {
+    file.SetName(path);
+    file.Open(OpenMode::ReadShared);
+    place.fileSize = file.GetSize();
+    if (place.fileSize < TrailerSize) Invalid();
+    std::uint8_t trailer[TrailerSize];
+    file.Seek(place.fileSize - TrailerSize);
+    file.ReadExact(trailer, TrailerSize);
+    place.offset = GetU32(trailer);
+    std::uint32_t size = DirectoryBytes(place);
+    std::vector<std::uint8_t> bytes(size);
+    file.Seek(place.offset);
+    file.ReadExact(bytes.data(), size);
+    file.Close();
+    DecodeDirectory(bytes.data(), size, place, scratch, name);
+  } catch (const AbortException&) {
+    file.Close();
+    DropFileContents(directory);
+    return false;
+  }
+  Finish(directory, scratch, name, place.offset);
+  return true;
+}
+
+bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* name,
+                                    const void* file, std::uint64_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(file);
+  PackageDirectory scratch;
+  Text packageName;
+  DirectoryPlace place{0, size};
+  try {
+    if (size < TrailerSize) Invalid();
+    place.offset = GetU32(bytes + size - TrailerSize);
+    std::uint32_t length = DirectoryBytes(place);
+    DecodeDirectory(bytes + place.offset, length, place, scratch, packageName);
+  } catch (const AbortException&) {
+    DropFileContents(directory);
+    return false;
+  }
+  Finish(directory, scratch, packageName, place.offset);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Header check
+
+void ComputeHeaderCheck(std::uint8_t* header) {
+  unsigned sum = header[0] + header[1] + header[2] + header[3] + GetU16(header + 4);
+  std::uint16_t check = std::uint16_t((sum & 0xFFFF) ^ HeaderMask);
+  header[6] = std::uint8_t(check & 0xFF);
+  header[7] = std::uint8_t(check >> 8);
+}
+
+bool HeaderCheckValid(const std::uint8_t* header) {
+  std::uint32_t sum = std::uint32_t(header[0]) + header[1] + header[2] + header[3] + GetU16(header + 4);
+  return (sum ^ HeaderMask) == GetU16(header + 6);
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle and lookup
+
+void ClearPackageDirectory(PackageDirectory& directory) {
+  directory.allUsers = false;
+  directory.startMenuLinks = false;
+  directory.desktopLinks = false;
+  directory.addToPath = false;
+  directory.needsDataFolder = false;
+  directory.entryCount = 0;
+  directory.associationCount = 0;
+  for (auto& entry : directory.entries) entry.reset();
+  for (auto& association : directory.associations) association = FileAssociation{};
+  std::memset(directory.header, 0, sizeof directory.header);
+  directory.ProgramFolder.clear();
+  directory.DataFolder.clear();
+}
+
+void ReleasePackageDirectory(PackageDirectory& directory) {
+  // Entry 0 exists even when the stored count is 0, so every slot is freed.
+  for (auto& entry : directory.entries) entry.reset();
+  for (auto& association : directory.associations) {
+    association.textArea.reset();
+    association.textSize = 0;
+    association.secondText = 0;
+    association.thirdText = 0;
+  }
+}
+
+int FindEntry(const PackageDirectory& directory, const char* name) {
+  for (int i = 1; i < directory.entryCount && i < MaxEntries; ++i)
+    if (directory.entries[i] && SameText(directory.entries[i]->name.c_str(), name)) return i;
+  return 0;
+}
+
+const FileAssociation* FindAssociation(const PackageDirectory& directory, const char* extension) {
+  for (int i = 0; i < directory.associationCount && i < MaxAssociations; ++i)
+    if (SameText(directory.associations[i].Extension(), extension)) return &directory.associations[i];
+  return nullptr;
+}
+
+FileAssociation* FindAssociation(PackageDirectory& directory, const char* extension) {
+  return const_cast<FileAssociation*>(
+      FindAssociation(static_cast<const PackageDirectory&>(directory), extension));
+}
+
+// ---------------------------------------------------------------------------
+// Names and the version line
+
+bool IsRelativeName(const char* name) {
+  if (name[0] == 0 || name[0] == '\\' || name[0] == '/') return false;
+  if (name[1] == ':') return false;
+  // Windows drops trailing dots and spaces of a component, so ".. " and "..."
+  // climb like "..": a component of only dots and spaces with two dots is refused.
+  const char* component = name;
+  for (const char* p = name;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == 0) {
+      int dots = 0;
+      bool onlyDotsAndSpaces = true;
+      for (const char* c = component; c < p; ++c) {
+        if (*c == '.')
+          ++dots;
+        else if (*c != ' ')
+          onlyDotsAndSpaces = false;
+      }
+      if (onlyDotsAndSpaces && dots >= 2) return false;
+      if (*p == 0) break;
+      component = p + 1;
+    }
+  }
+  return true;
+}
+
+bool IsPlainPackageName(const char* name) {
+  bool onlyDotsAndSpaces = true;
+  for (const char* p = name; *p; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') return false;
+    if (*p != '.' && *p != ' ') onlyDotsAndSpaces = false;
+  }
+  return name[0] != 0 && !onlyDotsAndSpaces;
+}
+
+Text VersionLine(const std::uint8_t* header, const char* prefix) {
+  Text line;
+  char numbers[16];
+  unsigned major = header[HeaderMajor];
+  unsigned minor = GetU16(header + 4);
+  std::snprintf(numbers, sizeof numbers, "%u.%u", major, minor);
+  if (!line.Set(prefix)) return line;
+  line.Append(header[HeaderLanguage] != 0 ? "deutsch, " : "englisch, ");
+  if (header[HeaderPatch] != 0) line.Append("Patch, ");
+  line.Append(numbers);
+  return line;
+}

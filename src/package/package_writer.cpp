@@ -1,0 +1,163 @@
+#include "package/package_writer.h"
+
+#include <cstring>
+
+#include "files/disk_file.h"
+#include "package/package_directory.h"
+
+namespace {
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(std::uint8_t(value & 0xFF));
+  out.push_back(std::uint8_t((value >> 8) & 0xFF));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  PutU16(out, value & 0xFFFF);
+  PutU16(out, value >> 16);
+}
+
+void PutU64(std::vector<std::uint8_t>& out, std::uint64_t value) {
+  PutU32(out, std::uint32_t(value & 0xFFFFFFFF));
+  PutU32(out, std::uint32_t(value >> 32));
+}
+
+// A text field with its zero, as the reader stores it in a 513-byte buffer.
+bool FitsText(const std::string& text) {
+  return text.size() < TextCapacity && text.find('\0') == std::string::npos;
+}
+
+void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+  out.push_back(0);
+}
+
+std::uint32_t AssociationTextSize(const PackageFileType& type) {
+  return std::uint32_t(type.extension.size() + type.program.size() + type.thirdText.size() + 3);
+}
+
+LayoutProblem Problem(std::string text, int file = -1, int association = -1) {
+  return LayoutProblem{std::move(text), file, association};
+}
+
+}  // namespace
+
+LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stubSize) {
+  if (!FitsText(layout.name)) return Problem("the package name is longer than 512 bytes");
+  if (!IsPlainPackageName(layout.name.c_str()))
+    return Problem("the package name must be one plain name (no \\, / or :, not empty)");
+  std::uint32_t sum = std::uint32_t(layout.language) + layout.reserved + layout.patch +
+                      layout.versionMajor + layout.versionMinor;
+  if (sum > 0xFFFF)
+    return Problem("language, patch and version add up to more than 65535: the header check cannot hold");
+  if (!FitsText(layout.displayIcon)) return Problem("the icon reference is longer than 512 bytes");
+  if (layout.files.size() > std::size_t(MaxEntries - 1))
+    return Problem("a package holds at most " + std::to_string(MaxEntries - 1) + " files");
+  if (layout.associations.size() > std::size_t(MaxAssociations))
+    return Problem("a package holds at most " + std::to_string(MaxAssociations) + " associations");
+
+  // Every data area must end before the directory, whose offset is a u32.
+  std::uint64_t end = stubSize + layout.skin.size();
+  for (std::size_t i = 0; i < layout.files.size(); ++i) {
+    const PackageFile& file = layout.files[i];
+    int index = int(i);
+    if (!FitsText(file.name)) return Problem("the file name is longer than 512 bytes", index);
+    if (!IsRelativeName(file.name.c_str()))
+      return Problem("the file name must be a relative path inside its folder (no drive, "
+                     "no leading \\, no ..)", index);
+    if (file.folderKind > std::uint8_t(FolderKind::DataOnly)) return Problem("unknown folder", index);
+    if (file.shortcutKind > 2) return Problem("unknown shortcut kind", index);
+    if (file.folderKind == std::uint8_t(FolderKind::DataOnly) && !file.data.empty())
+      return Problem("a data-only entry carries no data", index);
+    if (file.folderKind != std::uint8_t(FolderKind::DataOnly) && file.data.empty())
+      return Problem("a carried file needs its compressed data", index);
+    end += file.data.size();
+  }
+  for (std::size_t i = 0; i < layout.associations.size(); ++i) {
+    const PackageFileType& type = layout.associations[i];
+    int index = int(i);
+    if (!FitsText(type.extension) || !FitsText(type.program) || !FitsText(type.thirdText))
+      return Problem("an association text is longer than 512 bytes", -1, index);
+    if (type.extension.empty()) return Problem("the extension is empty", -1, index);
+    if (!IsRelativeName(type.program.c_str()))
+      return Problem("the program must be a relative path inside the program folder", -1, index);
+  }
+  if (end > 0xFFFFFFFFull) return Problem("the installer would exceed 4 GiB");
+  return {};
+}
+
+std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart) {
+  std::vector<std::uint8_t> out;
+  std::uint8_t header[HeaderSize] = {layout.language, layout.reserved, layout.patch,
+                                     layout.versionMajor, std::uint8_t(layout.versionMinor & 0xFF),
+                                     std::uint8_t(layout.versionMinor >> 8), 0, 0};
+  ComputeHeaderCheck(header);
+  out.insert(out.end(), header, header + HeaderSize);
+  PutU16(out, std::uint32_t(layout.name.size() + 1));
+  PutText(out, layout.name);
+  PutU16(out, std::uint32_t(layout.files.size() + 1));
+
+  // Entry 0, the skin block: unnamed, stored raw.
+  std::uint32_t offset = dataStart;
+  PutU16(out, MinEntryRecord);
+  PutU16(out, 0);
+  out.push_back(0);
+  out.push_back(0);
+  out.push_back(0);
+  PutU32(out, offset);
+  PutU64(out, 0);
+  PutU32(out, std::uint32_t(layout.skin.size()));
+  out.push_back(0);
+  offset += std::uint32_t(layout.skin.size());
+
+  for (const PackageFile& file : layout.files) {
+    PutU16(out, std::uint32_t(EntryFixedSize + file.name.size() + 1));
+    PutU16(out, file.shortcutKind);
+    out.push_back(file.iconIndex);
+    out.push_back(file.service);
+    out.push_back(file.folderKind);
+    // A data-only entry has an empty area where the next one starts.
+    PutU32(out, offset);
+    PutU64(out, file.fileTime);
+    PutU32(out, file.unpackedSize);
+    PutText(out, file.name);
+    offset += std::uint32_t(file.data.size());
+  }
+
+  PutU16(out, std::uint32_t(layout.displayIcon.size() + 1));
+  PutText(out, layout.displayIcon);
+  for (const PackageFileType& type : layout.associations) {
+    PutU16(out, AssociationTextSize(type));
+    PutText(out, type.extension);
+    PutText(out, type.program);
+    PutText(out, type.thirdText);
+    PutU16(out, std::uint32_t(type.extension.size() + 1));
+    PutU16(out, std::uint32_t(type.extension.size() + type.program.size() + 2));
+    PutU16(out, type.iconIndex);
+  }
+  PutU16(out, 0);
+  PutU32(out, offset);  // the trailer: the directory follows the last data area
+  return out;
+}
+
+void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
+                  const PackageLayout& layout) {
+  // DiskFile::Write takes 32-bit counts; every area fits, since the whole
+  // package stays below 4 GiB.
+  target.Write(stub, stubSize);
+  if (!layout.skin.empty()) target.Write(layout.skin.data(), std::uint32_t(layout.skin.size()));
+  for (const PackageFile& file : layout.files)
+    if (!file.data.empty()) target.Write(file.data.data(), std::uint32_t(file.data.size()));
+  std::vector<std::uint8_t> directory = EncodeDirectory(layout, stubSize);
+  target.Write(directory.data(), std::uint32_t(directory.size()));
+}
+
+std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stub,
+                                            const PackageLayout& layout) {
+  std::vector<std::uint8_t> image(stub);
+  image.insert(image.end(), layout.skin.begin(), layout.skin.end());
+  for (const PackageFile& file : layout.files) image.insert(image.end(), file.data.begin(), file.data.end());
+  std::vector<std::uint8_t> directory = EncodeDirectory(layout, std::uint32_t(stub.size()));
+  image.insert(image.end(), directory.begin(), directory.end());
+  return image;
+}

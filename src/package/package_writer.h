@@ -1,0 +1,69 @@
+// The writer of the package format, for the publisher's tool: a package is the
+// setup stub, then the data areas back to back in entry order (entry 0 the
+// skin block stored raw, then one raw-deflate stream per carried file), then
+// the directory and the four-byte trailer (see package_directory.h).
+//
+// CheckPackageLayout applies every rule of the reader before anything is
+// written, so a package this writer produces always reads back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DiskFile;
+
+// One file of the software (entries 1..). Texts are ANSI bytes.
+struct PackageFile {
+  std::string name;               // relative to its folder
+  std::uint16_t shortcutKind = 0;  // 0 none, 1 start menu, 2 start menu and desktop
+  std::uint8_t iconIndex = 0;
+  std::uint8_t service = 0;
+  std::uint8_t folderKind = 0;     // FolderKind
+  std::uint64_t fileTime = 0;
+  std::uint32_t unpackedSize = 0;
+  std::vector<std::uint8_t> data;  // the raw-deflate stream; empty for a data-only entry
+};
+
+struct PackageFileType {
+  std::string extension;  // without the dot
+  std::string program;    // relative to the program folder
+  std::string thirdText;  // carried, not used by the setup
+  std::uint16_t iconIndex = 0;
+};
+
+struct PackageLayout {
+  std::uint8_t language = 1;  // non-zero: German
+  std::uint8_t reserved = 0;
+  std::uint8_t patch = 0;
+  std::uint8_t versionMajor = 0;
+  std::uint16_t versionMinor = 0;
+  std::string name;
+  std::string displayIcon;
+  std::vector<std::uint8_t> skin;
+  std::vector<PackageFile> files;
+  std::vector<PackageFileType> associations;
+};
+
+// What is wrong with a layout: a text, and which file or association it
+// concerns (-1 when it concerns the package itself).
+struct LayoutProblem {
+  std::string text;
+  int file = -1;
+  int association = -1;
+  bool Found() const { return !text.empty(); }
+};
+
+LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stubSize);
+
+// The directory and trailer of a package whose data areas start at dataStart.
+// The layout must have passed CheckPackageLayout.
+std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart);
+
+// Writes stub, data areas, directory and trailer to the open target.
+void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
+                  const PackageLayout& layout);
+
+// The whole package file in memory (tests and fuzz seeds).
+std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stub,
+                                            const PackageLayout& layout);
