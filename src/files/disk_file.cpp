@@ -31,6 +31,7 @@ void DiskFile::SetName(const char* path) {
 }
 
 void DiskFile::Open(OpenMode mode) {
+  DiskFile::Close();  // a reopened object must not leak the handle it held
   position = 0;
   handle = nameTooLong ? 0 : PlatformOpen(name.c_str(), mode);
   if (handle == 0) Fail("Fehler beim Öffnen der Datei: %s");
@@ -100,6 +101,7 @@ void BufferedReader::Close() {
   buffer = nullptr;
   length = 0;
   offset = 0;
+  source = ReaderSource::None;
 }
 
 void BufferedReader::OpenBufferedFile(const char* path) {
@@ -115,6 +117,7 @@ void BufferedReader::OpenBufferedFile(const char* path) {
 }
 
 void BufferedReader::OpenMemory(const char* memoryName, const void* data, std::uint32_t size) {
+  Close();
   InitUnopened();
   owned.reset();
   ownedSize = 0;
@@ -129,7 +132,7 @@ std::uint32_t BufferedReader::Read(void* destination, std::uint32_t count) {
   auto* out = static_cast<std::uint8_t*>(destination);
   std::uint32_t available = std::uint32_t(length - offset);
   if (count <= available) {
-    std::memcpy(out, buffer + offset, count);
+    if (count > 0) std::memcpy(out, buffer + offset, count);
     offset += std::int32_t(count);
     return count;
   }
@@ -142,17 +145,20 @@ std::uint32_t BufferedReader::Read(void* destination, std::uint32_t count) {
     return copied;
   }
   offset = 0;
-  if (count > std::uint32_t(length) || !owned) {
-    // A large request gets a buffer of its size, so that it takes one platform read.
-    std::uint32_t size = std::max<std::uint32_t>(BufferSize, count);
-    if (size > ownedSize || !owned) {
-      owned = std::make_unique<std::uint8_t[]>(size);
-      ownedSize = size;
-    }
-    length = std::int32_t(size);
+  // A request larger than the buffer gets a buffer of its size, so that it
+  // takes one platform read.
+  if (count > ownedSize) {
+    // length is a signed 32-bit count; a larger request is served in part.
+    std::uint32_t size = std::min<std::uint32_t>(std::max<std::uint32_t>(BufferSize, count),
+                                                 0x7FFFFFFF);
+    owned = std::make_unique<std::uint8_t[]>(size);
+    ownedSize = size;
   }
+  // The refill asks for the whole buffer, not for the length of the last fill:
+  // after a short read at the end of the file and a Seek back, a refill of
+  // that short length would make every later read one platform call.
   buffer = owned.get();
-  length = std::int32_t(DiskFile::Read(owned.get(), std::uint32_t(length)));
+  length = std::int32_t(DiskFile::Read(owned.get(), ownedSize));
   std::uint32_t take = std::min<std::uint32_t>(count, std::uint32_t(length));
   std::memcpy(out, buffer, take);
   offset = std::int32_t(take);

@@ -26,7 +26,11 @@ PlatformHandle PlatformOpen(const char* name, OpenMode mode) {
       return 0;
     }
   } else {
-    chmod(name, 0644);  // like clearing a read-only attribute; the file may not exist
+    // Like clearing a read-only attribute: an existing file becomes writable
+    // for its owner; its other permission bits stay. It may not exist yet.
+    struct stat info;
+    if (stat(name, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+      chmod(name, (info.st_mode & 07777) | S_IWUSR);
     descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   }
   // Descriptors are stored one higher so that descriptor 0 is not "no file".

@@ -1,0 +1,56 @@
+// Path operations of the file layer.
+//
+// JoinPath and FileTypeOfName are plain text functions and compile everywhere.
+// The folder and file operations below them are Windows code (paths_win.cpp):
+// they never abort; each logs its fixed German line with the path and returns
+// false, and the caller decides what follows. A path that does not fit the
+// 513-byte buffers is refused with the operation's failure line, so no
+// operation ever works on a half-cut path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/text.h"
+
+// Whether an operation logs its success line ("Verzeichnis kreiert: ...");
+// failures are always logged.
+enum class OnSuccess { Report, Silent };
+
+// Whether DeleteFile logs a failed deletion.
+enum class DeleteReport { ReportFailures, ReportNothing };
+
+// destination = folder + "\" + name, where the backslash is left out when the
+// folder is empty, already ends with one, or the name starts with one. The
+// destination may be the folder's own buffer or the name's own buffer. When the
+// result does not fit (capacity counts the terminator) the destination is
+// emptied and false returned.
+[[nodiscard]] bool JoinPath(const char* folder, const char* name, char* destination,
+                            std::size_t capacity = TextCapacity);
+[[nodiscard]] inline bool JoinPath(const char* folder, const char* name, Text& destination) {
+  return JoinPath(folder, name, destination.data(), destination.capacity());
+}
+
+// The type code of a file name from its extension (2 text, 3 program, 4 sound,
+// 9 PNG, ...); 0 for an unknown extension or a name without a dot.
+std::uint16_t FileTypeOfName(const char* name);
+
+// Windows only ---------------------------------------------------------------
+
+// True when the platform reports attributes for the path (a file or a folder).
+bool PathExists(const char* path);
+// Creates the folder and any missing parents. An existing folder is success
+// and logs nothing.
+bool CreateFolder(const char* path, OnSuccess report);
+// Removes the folder with everything in it. Links inside it (junctions and
+// symbolic links) are removed as links, never entered. A missing folder gives
+// false and logs nothing; a folder that could not be emptied gives false, stays,
+// and logs nothing either.
+bool RemoveFolder(const char* path, OnSuccess report);
+bool RemoveFolderIn(const char* folder, const char* name, OnSuccess report);
+// Clears the attributes (so read-only files go too) and deletes the file. A
+// missing file or path counts as success and logs nothing.
+bool DeleteFile(const char* path, DeleteReport report);
+bool DeleteFileIn(const char* folder, const char* name, DeleteReport report);
+// Renames folder\oldName to folder\newName.
+bool RenameFile(const char* folder, const char* oldName, const char* newName);

@@ -1,0 +1,193 @@
+// Folder and file operations on the platform's ANSI calls. The error that
+// decides an outcome is read right after the call that failed.
+#include <cstring>
+#include <string>
+
+#include "base/windows_api.h"
+#include "files/file_search.h"
+#include "files/log.h"
+#include "files/paths.h"
+
+namespace {
+
+constexpr const char* FolderCreated = "Verzeichnis kreiert: %s";
+constexpr const char* FolderNotCreated = "Verzeichnis NICHT kreiert: %s";
+constexpr const char* FolderRemoved = "Verzeichnis gelöscht: %s";
+constexpr const char* FolderNotRemoved = "Verzeichnis NICHT gelöscht: %s";
+constexpr const char* FileNotDeleted = "Datei NICHT gelöscht: %s";
+constexpr const char* FileRenamed = "Datei umbenannt: %s ->-> %s";
+constexpr const char* FileNotRenamed = "Datei nicht umbenannt: %s";
+
+bool FitsPathBuffer(const char* path) { return std::strlen(path) < TextCapacity; }
+
+// The joined text for a failure line when the joined path is too long for a
+// path buffer; the log cuts it to its own line length.
+std::string JoinedForMessage(const char* folder, const char* name) {
+  std::string joined = folder;
+  if (!joined.empty() && joined.back() != '\\' && name[0] != '\\') joined += '\\';
+  return joined + name;
+}
+
+bool IsFolder(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// One step of the parent walk. A prefix that exists already (error 183), that
+// the platform refuses to create because it is a drive root (error 5), or that
+// is a folder whatever the platform answers, is no reason to stop.
+bool CreateWalkStep(const char* prefix) {
+  if (CreateDirectoryA(prefix, nullptr)) return true;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return true;
+  return IsFolder(prefix);
+}
+
+bool CreateWithParents(const char* path) {
+  Text prefix;
+  if (!prefix.Set(path)) return false;
+  char* chars = prefix.data();
+  std::size_t length = prefix.size();
+  for (std::size_t i = 1; i < length; ++i) {
+    // "\\server\share" and doubled backslashes give empty or
+    // backslash-ended prefixes; there is nothing to create for those.
+    if (chars[i] != '\\' || chars[i - 1] == '\\') continue;
+    chars[i] = 0;
+    bool created = CreateWalkStep(chars);
+    chars[i] = '\\';
+    if (!created) return false;
+  }
+  return CreateWalkStep(path) && IsFolder(path);
+}
+
+// Removes a junction or symbolic link found inside a folder as the link
+// itself. Its target is never entered and its attributes are not touched:
+// clearing them would act on the target.
+bool RemoveLink(const char* path, bool isFolder) {
+  return isFolder ? RemoveDirectoryA(path) != 0 : DeleteFileA(path) != 0;
+}
+
+bool IsLinkPath(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Empties the folder; false at the first entry that cannot be removed.
+bool RemoveContents(const char* path) {
+  FileSearch search;
+  if (FindFirst(search, path) != FindResult::HasEntry) return true;
+  do {
+    bool removed;
+    if (search.IsLink()) {
+      Text entry;
+      removed = JoinPath(path, search.Name(), entry) && RemoveLink(entry.c_str(), search.isFolder);
+    } else if (search.isFolder) {
+      removed = RemoveFolderIn(path, search.Name(), OnSuccess::Silent);
+    } else {
+      removed = DeleteFileIn(path, search.Name(), DeleteReport::ReportNothing);
+    }
+    if (!removed) return false;  // the search record closes the search
+  } while (FindNext(search));
+  return true;
+}
+
+}  // namespace
+
+bool PathExists(const char* path) {
+  return FitsPathBuffer(path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool CreateFolder(const char* path, OnSuccess report) {
+  if (!FitsPathBuffer(path)) {
+    LogMessageF(FolderNotCreated, path);
+    return false;
+  }
+  if (!CreateDirectoryA(path, nullptr)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return true;
+    bool created;
+    if (error == ERROR_PATH_NOT_FOUND) {
+      created = CreateWithParents(path);
+    } else {
+      // Any other refusal is a failure unless the folder is there anyway
+      // (some platforms answer "access denied" for an existing drive root):
+      // a folder that was not made must not be reported as made.
+      if (IsFolder(path)) return true;
+      created = false;
+    }
+    if (!created) {
+      LogMessageF(FolderNotCreated, path);
+      return false;
+    }
+  }
+  if (report == OnSuccess::Report) LogMessageF(FolderCreated, path);
+  return true;
+}
+
+bool RemoveFolder(const char* path, OnSuccess report) {
+  if (!FitsPathBuffer(path)) {
+    LogMessageF(FolderNotRemoved, path);
+    return false;
+  }
+  // A folder given as a link is removed as the link, like one found inside.
+  bool link = IsLinkPath(path);
+  if (!link) {
+    if (!RemoveContents(path)) return false;
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  }
+  if (!RemoveDirectoryA(path)) {
+    DWORD error = GetLastError();
+    // A folder that is not there (or whose parent is not) was never ours to
+    // remove; that is not worth a line.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    LogMessageF(FolderNotRemoved, path);
+    return false;
+  }
+  if (report == OnSuccess::Report) LogMessageF(FolderRemoved, path);
+  return true;
+}
+
+bool RemoveFolderIn(const char* folder, const char* name, OnSuccess report) {
+  Text path;
+  if (!JoinPath(folder, name, path)) {
+    LogMessageF(FolderNotRemoved, JoinedForMessage(folder, name).c_str());
+    return false;
+  }
+  return RemoveFolder(path.c_str(), report);
+}
+
+bool DeleteFile(const char* path, DeleteReport report) {
+  if (FitsPathBuffer(path)) {
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileA(path)) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+  }
+  if (report == DeleteReport::ReportFailures) LogMessageF(FileNotDeleted, path);
+  return false;
+}
+
+bool DeleteFileIn(const char* folder, const char* name, DeleteReport report) {
+  Text path;
+  if (!JoinPath(folder, name, path)) {
+    if (report == DeleteReport::ReportFailures)
+      LogMessageF(FileNotDeleted, JoinedForMessage(folder, name).c_str());
+    return false;
+  }
+  return DeleteFile(path.c_str(), report);
+}
+
+bool RenameFile(const char* folder, const char* oldName, const char* newName) {
+  Text oldPath, newPath;
+  if (!JoinPath(folder, oldName, oldPath)) {
+    LogMessageF(FileNotRenamed, JoinedForMessage(folder, oldName).c_str());
+    return false;
+  }
+  if (!JoinPath(folder, newName, newPath) || !MoveFileA(oldPath.c_str(), newPath.c_str())) {
+    LogMessageF(FileNotRenamed, oldPath.c_str());
+    return false;
+  }
+  LogMessageF(FileRenamed, {oldPath.c_str(), newName});
+  return true;
+}
