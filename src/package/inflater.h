@@ -74,19 +74,35 @@ class Inflater {
 
  private:
   // Private state: free to change with the implementation.
+  //
+  // Output of the running call goes straight to the caller's buffer; the window
+  // holds the history up to the start of that call and is brought up to date
+  // once at its end. A back-reference therefore reads the caller's buffer for
+  // the part this call produced and the window for the rest.
   std::uint8_t window[WindowSize];
-  std::uint32_t windowPos = 0;
-  std::uint32_t copyPos = 0;
-  std::uint32_t copyLength = 0;
+  std::uint32_t windowPos = 0;     // next write position, modulo WindowSize
+  std::uint32_t copyDistance = 0;  // distance of the pending back-reference
+  std::uint32_t copyLength = 0;    // bytes of it still to copy
   HuffmanTable literalTable;
   HuffmanTable distanceTable;
   bool finalBlock = false;
   bool finished = false;
   std::uint32_t storedLength = 0;
+  // Decodes every code bit by bit through the canonical tables, as the
+  // table-driven path must agree with; only tests switch it on.
+  bool plainOnly = false;
+  friend class InflaterTestAccess;
 
   void EnterBitMode();
+  std::uint32_t ReadBit();
   std::uint32_t ReadBits(int count);
   int DecodeSymbol(const HuffmanTable& table);
   void BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
   void ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count);
+  void PrepareFixedBlock();
+  void PrepareDynamicBlock();
+  void EndOfBlock();
+  void CopyStored(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
+  void CopyMatch(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
+  void UpdateWindow(const std::uint8_t* output, std::uint32_t produced);
 };
