@@ -1,0 +1,81 @@
+// CreateShellLink under Wine, every shortcut loaded back through the shell.
+#include <gtest/gtest.h>
+
+#include "system/shortcuts.h"
+#include "win/sysA_win_helpers.h"
+
+namespace {
+
+using sysa::ReadLink;
+
+class ShellLinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA((folder / "Programm Ordner").c_str(), nullptr);
+    CreateDirectoryA((folder / "Programm Ordner\\tools").c_str(), nullptr);
+    for (const char* name : {"tools\\Viewer.exe", "readme.txt", "Trelvik Haupt.exe", "Agent.exe"})
+      sysa::WriteFile(program(name), "MZ");
+  }
+  std::string program(const std::string& name) const {
+    return folder / ("Programm Ordner\\" + name);
+  }
+  sysa::ComScope com;
+  sysa::ScratchFolder folder{"links"};
+};
+
+TEST_F(ShellLinkTest, SettingsReadBackFromTheSavedFile) {
+  struct Case {
+    const char* target;
+    const char* icon;  // in the program folder, or none
+    const char* arguments;
+    int iconIndex;
+    const char* folder;  // expected working folder below the program folder
+  } cases[] = {
+      {"tools\\Viewer.exe", nullptr, nullptr, 0, "\\tools"},
+      {"readme.txt", "Trelvik Haupt.exe", nullptr, 3, ""},
+      {"Agent.exe", "Agent.exe", "start", 1, ""},
+      {"Agent.exe", "Agent.exe", "stop", 2, ""},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    std::string link = folder / ("link" + std::to_string(number++) + ".lnk");
+    std::string icon = c.icon ? program(c.icon) : "";
+    ASSERT_TRUE(CreateShellLink(program(c.target).c_str(), link.c_str(),
+                                c.icon ? icon.c_str() : nullptr, c.arguments, c.iconIndex))
+        << c.target;
+    sysa::LinkContents read = ReadLink(link);
+    ASSERT_TRUE(read.loaded) << link;
+    EXPECT_EQ(read.target, program(c.target));
+    EXPECT_EQ(read.workingFolder, (folder / "Programm Ordner") + c.folder);
+    EXPECT_EQ(read.arguments, c.arguments ? c.arguments : "");
+    if (c.icon) {
+      // Stored by its 8.3 path, as the platform reports it for that file.
+      EXPECT_EQ(read.iconFile, sysa::ShortPath(icon));
+      EXPECT_EQ(read.iconIndex, c.iconIndex);
+    } else {
+      EXPECT_EQ(read.iconFile, "");
+    }
+  }
+}
+
+TEST_F(ShellLinkTest, ReplacesAnExistingFile) {
+  std::string link = folder / "Viewer.lnk";
+  sysa::WriteFile(link, "not a shortcut");
+  ASSERT_TRUE(CreateShellLink(program("readme.txt").c_str(), link.c_str(), nullptr, nullptr, 0));
+  EXPECT_EQ(ReadLink(link).target, program("readme.txt"));
+}
+
+TEST_F(ShellLinkTest, FailsWhenItCannotBeSaved) {
+  // A missing folder for the link, and an icon file that is not there (no
+  // short path): nothing is saved.
+  std::string missing = folder / "fehlt\\Viewer.lnk";
+  EXPECT_FALSE(CreateShellLink(program("tools\\Viewer.exe").c_str(), missing.c_str(), nullptr,
+                               nullptr, 0));
+  EXPECT_FALSE(sysa::Exists(missing));
+  std::string link = folder / "readme.lnk";
+  EXPECT_FALSE(CreateShellLink(program("readme.txt").c_str(), link.c_str(),
+                               program("fehlt.exe").c_str(), nullptr, 3));
+  EXPECT_FALSE(sysa::Exists(link));
+}
+
+}  // namespace
