@@ -1,0 +1,39 @@
+// The program folder in the PATH environment variable: appended for all users
+// (machine environment) or for the current user, taken out again on removal
+// and when an update moves or drops the entry.
+//
+// The element edits are plain text operations so that every rule about
+// separators and matching is tested without a registry. The value is handled
+// at its full length: a long PATH is edited whole, never cut or replaced.
+#pragma once
+
+#include <string>
+
+struct PackageDirectory;
+struct SetupContext;
+
+// The adding rule: the folder text occurs anywhere in the value (case-
+// insensitive), also inside a longer element such as D:\Apps\Demo2.
+bool PathMentionsFolder(const std::string& value, const char* folder);
+
+// Appends the folder as a new element (a ";" before it only when the value is not empty
+// and does not already end with one). False, value unchanged, when the adding
+// rule finds the folder already there.
+bool AppendFolderToPath(std::string& value, const char* folder);
+
+// The removing rule: the first whole element equal to the folder (case-
+// insensitive) goes, together with the ";" behind it; a ";" left at the end is
+// dropped. False, value unchanged, when no whole element matches. An empty
+// result means the value is to be deleted.
+bool RemoveFolderFromPath(std::string& value, const char* folder);
+
+// Windows only.
+// Installation step after the uninstall entry: adds the package's folder when
+// it asks for PATH and takes out the installed one unless it is the same entry.
+void UpdatePath(SetupContext& context);
+// Adds the directory's ProgramFolder to the PATH of its allUsers root. Never
+// aborts: a failed write is reported as a message.
+void AddToPath(const PackageDirectory& directory);
+// Takes the directory's ProgramFolder out of the PATH of its allUsers root;
+// aborts when the changed value cannot be stored.
+void RemoveFromPath(const PackageDirectory& directory);

@@ -1,0 +1,75 @@
+// The PATH element edits: the adding rule (the folder text anywhere), the
+// removing rule (a whole element), and the separators around them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "system/path_entry.h"
+
+namespace {
+
+struct Edit {
+  const char* path;
+  const char* folder;
+  bool changed;
+  const char* result;
+};
+
+TEST(PathEdit, Add) {
+  const Edit cases[] = {
+      {"C:\\Windows;C:\\Tools", "D:\\Apps\\Demo", true, "C:\\Windows;C:\\Tools;D:\\Apps\\Demo"},
+      {"C:\\Windows;", "D:\\Apps\\Demo", true, "C:\\Windows;D:\\Apps\\Demo"},
+      {"", "D:\\Apps\\Demo", true, "D:\\Apps\\Demo"},
+      {";", "D:\\Apps\\Demo", true, ";D:\\Apps\\Demo"},
+      // Already an element in another case: nothing changes.
+      {"C:\\Windows;d:\\apps\\demo;C:\\Tools", "D:\\Apps\\Demo", false, nullptr},
+      // The text occurs inside a longer element: counts as present.
+      {"D:\\Apps\\Demo2;X", "D:\\Apps\\Demo", false, nullptr},
+      {"X;prefix-D:\\APPS\\DEMO", "D:\\Apps\\Demo", false, nullptr},
+      // Case folding covers a-z only: other bytes must be equal.
+      {"C:\\Ä", "C:\\ä", true, "C:\\Ä;C:\\ä"},
+  };
+  for (const Edit& c : cases) {
+    std::string value = c.path;
+    EXPECT_EQ(AppendFolderToPath(value, c.folder), c.changed) << c.path;
+    EXPECT_EQ(value, c.changed ? c.result : c.path) << c.path;
+  }
+}
+
+TEST(PathEdit, Remove) {
+  const Edit cases[] = {
+      {"C:\\Windows;D:\\Apps\\Demo;C:\\Tools", "D:\\Apps\\Demo", true, "C:\\Windows;C:\\Tools"},
+      {"C:\\Windows;D:\\Apps\\Demo", "D:\\Apps\\Demo", true, "C:\\Windows"},
+      {"D:\\Apps\\Demo;C:\\Tools", "D:\\Apps\\Demo", true, "C:\\Tools"},
+      {"D:\\Apps\\Demo", "D:\\Apps\\Demo", true, ""},
+      {"D:\\Apps\\Demo;", "D:\\Apps\\Demo", true, ""},
+      {"c:\\x;d:\\apps\\DEMO;", "D:\\Apps\\Demo", true, "c:\\x"},
+      // Only the first whole element goes.
+      {"D:\\Apps\\Demo;X;D:\\Apps\\Demo", "D:\\Apps\\Demo", true, "X;D:\\Apps\\Demo"},
+      // A longer element that begins with the folder is not the folder.
+      {"D:\\Apps\\Demo2;X", "D:\\Apps\\Demo", false, nullptr},
+      {"X;D:\\Apps\\Demo\\bin", "D:\\Apps\\Demo", false, nullptr},
+      {"X;OldD:\\Apps\\Demo", "D:\\Apps\\Demo", false, nullptr},
+      // A whole element after a longer one that starts with the folder.
+      {"D:\\Apps\\Demo2;D:\\Apps\\Demo;Y", "D:\\Apps\\Demo", true, "D:\\Apps\\Demo2;Y"},
+      {"", "D:\\Apps\\Demo", false, nullptr},
+      // An empty folder never matches the empty element of a doubled ";".
+      {"A;;B", "", false, nullptr},
+  };
+  for (const Edit& c : cases) {
+    std::string value = c.path;
+    EXPECT_EQ(RemoveFolderFromPath(value, c.folder), c.changed) << c.path;
+    EXPECT_EQ(value, c.changed ? c.result : c.path) << c.path;
+  }
+}
+
+TEST(PathEdit, LongValuesAreEditedWhole) {
+  std::string head(6000, 'a');
+  std::string value = head + ";D:\\Apps\\Demo;C:\\Tools";
+  ASSERT_TRUE(RemoveFolderFromPath(value, "D:\\Apps\\Demo"));
+  EXPECT_EQ(value, head + ";C:\\Tools");
+  ASSERT_TRUE(AppendFolderToPath(value, "D:\\Apps\\Demo"));
+  EXPECT_EQ(value, head + ";C:\\Tools;D:\\Apps\\Demo");
+}
+
+}  // namespace
