@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/disk_file.h"
+#include "package/package_directory.h"
+#include "package/package_writer.h"
+#include "package/setup_copy_file.h"
+#include "support/capture_log.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes Stub(64, 0xCC);
+
+PackageFile CarriedFile(const char* name, std::uint8_t folderKind = 0) {
+  PackageFile file;
+  file.name = name;
+  file.folderKind = folderKind;
+  file.fileTime = 0x01D9000012345678ull;
+  file.unpackedSize = 3;
+  file.data = {0x4B, 0x4C, 0x4A, 0x06, 0x00};  // "abc", fixed Huffman block
+  return file;
+}
+
+PackageFile DataOnlyFile(const char* name) {
+  PackageFile file;
+  file.name = name;
+  file.folderKind = std::uint8_t(FolderKind::DataOnly);
+  return file;
+}
+
+PackageLayout SampleLayout() {
+  PackageLayout layout;
+  layout.language = 1;
+  layout.versionMajor = 2;
+  layout.versionMinor = 17;
+  layout.name = "Demo";
+  layout.displayIcon = "Tool.exe,1";
+  layout.skin = Bytes(100, 0x5A);
+  layout.files = {CarriedFile("Tool.exe"), CarriedFile("docs\\Liesmich.txt"),
+                  CarriedFile("daten.bin", 1)};
+  layout.files[0].shortcutKind = 2;
+  layout.files[0].iconIndex = 3;
+  layout.files[1].service = 1;
+  layout.associations = {{"abc", "Tool.exe", "Demo-Datei", 1}, {"Xyz", "Tool.exe", "", 0}};
+  return layout;
+}
+
+// Offsets inside a directory encoded for SampleLayout (package name "Demo").
+constexpr std::size_t NameSizeAt = 8;
+constexpr std::size_t CountAt = 10 + 5;
+constexpr std::size_t FirstEntryAt = CountAt + 2;
+
+std::size_t DirectoryAt(const Bytes& image) {
+  std::size_t end = image.size();
+  return std::size_t(image[end - 4]) | (std::size_t(image[end - 3]) << 8) |
+         (std::size_t(image[end - 2]) << 16) | (std::size_t(image[end - 1]) << 24);
+}
+
+void PutU16At(Bytes& image, std::size_t at, std::uint16_t value) {
+  image[at] = std::uint8_t(value);
+  image[at + 1] = std::uint8_t(value >> 8);
+}
+
+// A file in the test's working folder, removed when the test ends.
+struct ScratchFile {
+  const char* path;
+  explicit ScratchFile(const char* name) : path(name) {}
+  ~ScratchFile() { std::remove(path); }
+  operator const char*() const { return path; }
+};
+
+bool Read(PackageDirectory& directory, const Bytes& image) {
+  return ReadPackageDirectoryFromMemory(directory, "Paket.exe", image.data(), image.size());
+}
+
+void WriteFile(const char* path, const Bytes& bytes) {
+  DiskFile file;
+  file.SetName(path);
+  file.Open(OpenMode::CreateForWrite);
+  file.Write(bytes.data(), std::uint32_t(bytes.size()));
+  file.Close();
+}
+
+Bytes ReadFile(const char* path) {
+  DiskFile file;
+  file.SetName(path);
+  file.Open(OpenMode::ReadShared);
+  Bytes bytes(std::size_t(file.GetSize()));
+  file.ReadExact(bytes.data(), std::uint32_t(bytes.size()));
+  return bytes;
+}
+
+std::uint64_t FileTimeOf(const char* path) {
+  DiskFile file;
+  file.SetName(path);
+  file.Open(OpenMode::ReadShared);
+  std::uint64_t time = 0;
+  file.GetTime(&time);
+  return time;
+}
+
+TEST(PackageDirectory, ReadsWhatTheWriterWrote) {
+  PackageLayout layout = SampleLayout();
+  ASSERT_FALSE(CheckPackageLayout(layout, Stub.size()).Found());
+  Bytes image = BuildPackageImage(Stub, layout);
+  ScratchFile path("package_directory_sample.exe");
+  WriteFile(path, image);
+
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "file" : "memory");
+    CaptureLog log;
+    PackageDirectory directory;
+    PackageName.clear();
+    ASSERT_TRUE(fromFile ? ReadPackageDirectory(directory, path) : Read(directory, image));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_STREQ(PackageName.c_str(), "Demo");
+    EXPECT_EQ(directory.directoryOffset, DirectoryAt(image));
+    EXPECT_EQ(directory.entryCount, 4);
+    EXPECT_TRUE(directory.needsDataFolder);
+    EXPECT_EQ(directory.VersionMajor(), 2);
+    EXPECT_EQ(directory.VersionMinor(), 17);
+    EXPECT_STREQ(directory.DisplayIconText.c_str(), "Tool.exe,1");
+
+    const PackageEntry& skin = *directory.entries[0];
+    EXPECT_EQ(skin.dataOffset, Stub.size());
+    EXPECT_EQ(skin.unpackedSize, 100u);
+    EXPECT_STREQ(skin.name.c_str(), "");
+    const PackageEntry& tool = *directory.entries[1];
+    EXPECT_STREQ(tool.name.c_str(), "Tool.exe");
+    EXPECT_EQ(tool.recordLength, 23 + 9);
+    EXPECT_EQ(tool.shortcutKind, 2);
+    EXPECT_EQ(tool.iconIndex, 3);
+    EXPECT_EQ(tool.dataOffset, Stub.size() + 100);
+    EXPECT_EQ(tool.fileTime, 0x01D9000012345678ull);
+    EXPECT_EQ(tool.unpackedSize, 3u);
+    EXPECT_EQ(directory.entries[2]->service, 1);
+    EXPECT_EQ(directory.entries[2]->dataOffset, Stub.size() + 105);
+    EXPECT_EQ(directory.entries[3]->folderKind, 1);
+    EXPECT_EQ(directory.entries[4], nullptr);
+
+    ASSERT_EQ(directory.associationCount, 2);
+    EXPECT_STREQ(directory.associations[0].Extension(), "abc");
+    EXPECT_STREQ(directory.associations[0].Program(), "Tool.exe");
+    EXPECT_STREQ(directory.associations[0].ThirdText(), "Demo-Datei");
+    EXPECT_EQ(directory.associations[0].iconIndex, 1);
+    EXPECT_FALSE(directory.associations[0].selected);
+    EXPECT_STREQ(directory.associations[1].ThirdText(), "");
+  }
+}
+
+TEST(PackageDirectory, SkinRecordIsReadForCountsZeroAndOne) {
+  PackageLayout layout = SampleLayout();
+  layout.files.clear();
+  layout.associations.clear();
+  Bytes image = BuildPackageImage(Stub, layout);
+  std::size_t directoryAt = DirectoryAt(image);
+  for (std::uint16_t count : {0, 1}) {
+    SCOPED_TRACE(count);
+    PutU16At(image, directoryAt + CountAt, count);
+    CaptureLog log;
+    PackageDirectory directory;
+    ASSERT_TRUE(Read(directory, image));
+    EXPECT_EQ(directory.entryCount, count);
+    ASSERT_NE(directory.entries[0], nullptr);
+    EXPECT_EQ(directory.entries[0]->unpackedSize, 100u);
+    EXPECT_EQ(directory.entries[1], nullptr);
+    EXPECT_STREQ(directory.DisplayIconText.c_str(), "Tool.exe,1");
+    // The list begins with its end marker.
+    EXPECT_EQ(directory.associationCount, 0);
+    EXPECT_FALSE(directory.needsDataFolder);
+    EXPECT_EQ(FindEntry(directory, ""), 0);
+  }
+}
+
+TEST(PackageDirectory, DataOnlyEntryNeedsDataFolder) {
+  PackageLayout layout = SampleLayout();
+  layout.files = {CarriedFile("Tool.exe"), DataOnlyFile("spielstand.dat")};
+  Bytes image = BuildPackageImage(Stub, layout);
+  CaptureLog log;
+  PackageDirectory directory;
+  ASSERT_TRUE(Read(directory, image));
+  EXPECT_TRUE(directory.needsDataFolder);
+  EXPECT_EQ(directory.entries[2]->folderKind, 2);
+
+  // Entry 0 does not count, whatever its folder byte says.
+  layout.files = {CarriedFile("Tool.exe")};
+  image = BuildPackageImage(Stub, layout);
+  image[DirectoryAt(image) + FirstEntryAt + 6] = 1;
+  ASSERT_TRUE(Read(directory, image));
+  EXPECT_FALSE(directory.needsDataFolder);
+}
+
+// One valid package, one change each; every one is refused with the package
+// line, leaves no entries behind and keeps the previous package name.
+TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
+  struct Case {
+    const char* what;
+    void (*change)(PackageLayout&);
+    void (*patch)(Bytes&, std::size_t directoryAt);
+  };
+  auto none = [](PackageLayout&) {};
+  auto untouched = [](Bytes&, std::size_t) {};
+  const Case cases[] = {
+      {"check value", none, [](Bytes& b, std::size_t d) { b[d + 6] ^= 1; }},
+      {"patch byte changed", none, [](Bytes& b, std::size_t d) { b[d + 2] = 1; }},
+      {"trailer past the end", none, [](Bytes& b, std::size_t) { b[b.size() - 1] = 0x7F; }},
+      {"trailer into the trailer", none,
+       [](Bytes& b, std::size_t) { PutU16At(b, b.size() - 4, std::uint16_t(b.size() - 8)); }},
+      {"21 entry records",
+       [](PackageLayout& l) { l.files.assign(20, CarriedFile("a.txt")); }, untouched},
+      {"count beyond the records", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + CountAt, 9); }},
+      {"5 associations",
+       [](PackageLayout& l) { l.associations.assign(5, {"abc", "Tool.exe", "", 0}); }, untouched},
+      {"name of 513 characters", [](PackageLayout& l) { l.name.assign(513, 'N'); }, untouched},
+      {"name field without zero", none, [](Bytes& b, std::size_t d) { b[d + 10 + 4] = 'x'; }},
+      {"name field past the directory", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + NameSizeAt, 0xFFFF); }},
+      {"icon reference of 513 characters",
+       [](PackageLayout& l) { l.displayIcon.assign(513, 'I'); }, untouched},
+      {"entry record of 23 bytes", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + FirstEntryAt, 23); }},
+      {"entry record past the directory", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + FirstEntryAt + 24, 500); }},
+      {"entry name without zero", none, [](Bytes& b, std::size_t d) {
+         std::size_t second = d + FirstEntryAt + 24;
+         b[second + 23 + 8] = 'x';  // the zero after "Tool.exe"
+       }},
+      {"skin block past the directory", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + FirstEntryAt + 19, 0xFFFF); }},
+      {"data offset past the directory", none,
+       [](Bytes& b, std::size_t d) { b[d + FirstEntryAt + 24 + 10] = 0x40; }},
+      {"association texts without end", none, [](Bytes& b, std::size_t) {
+         // The last association's "" third text ends the text area.
+         b[b.size() - 4 - 2 - 6 - 1] = 'x';
+       }},
+      {"association second text outside", none,
+       [](Bytes& b, std::size_t) { PutU16At(b, b.size() - 4 - 2 - 6, 200); }},
+      {"association list without end", none,
+       [](Bytes& b, std::size_t) { PutU16At(b, b.size() - 6, 7); }},
+      {"parent folder", [](PackageLayout& l) { l.files[1].name = "..\\Tool.exe"; }, untouched},
+      {"parent folder inside", [](PackageLayout& l) { l.files[1].name = "a\\..\\..\\b"; }, untouched},
+      {"parent folder with slash", [](PackageLayout& l) { l.files[1].name = "a/../b"; }, untouched},
+      {"dots and spaces", [](PackageLayout& l) { l.files[1].name = "a\\.. \\b"; }, untouched},
+      {"three dots", [](PackageLayout& l) { l.files[1].name = "...\\b"; }, untouched},
+      {"drive", [](PackageLayout& l) { l.files[1].name = "C:\\Windows\\x.dll"; }, untouched},
+      {"drive-relative", [](PackageLayout& l) { l.files[1].name = "C:x.dll"; }, untouched},
+      {"leading backslash", [](PackageLayout& l) { l.files[1].name = "\\Windows\\x"; }, untouched},
+      {"network path", [](PackageLayout& l) { l.files[1].name = "\\\\server\\x"; }, untouched},
+      {"leading slash", [](PackageLayout& l) { l.files[1].name = "/etc/x"; }, untouched},
+      {"empty file name", [](PackageLayout& l) { l.files[1].name = ""; }, untouched},
+      {"data-only parent folder",
+       [](PackageLayout& l) { l.files.push_back(DataOnlyFile("..\\x")); }, untouched},
+      {"association program climbs",
+       [](PackageLayout& l) { l.associations[0].program = "..\\..\\evil.exe"; }, untouched},
+      {"association program absolute",
+       [](PackageLayout& l) { l.associations[0].program = "C:\\evil.exe"; }, untouched},
+      {"package name with folder", [](PackageLayout& l) { l.name = "..\\Demo"; }, untouched},
+      {"package name empty", [](PackageLayout& l) { l.name = ""; }, untouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackageLayout layout = SampleLayout();
+    c.change(layout);
+    Bytes image = BuildPackageImage(Stub, layout);
+    c.patch(image, DirectoryAt(image));
+
+    CaptureLog log;
+    PackageDirectory directory;
+    directory.ProgramFolder.Set("C:\\Programme\\Demo");
+    directory.allUsers = true;
+    ASSERT_TRUE(Read(directory, BuildPackageImage(Stub, SampleLayout())));
+    PackageName.Set("Vorher");
+    log.Clear();
+
+    EXPECT_FALSE(Read(directory, image));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0], InvalidPackageText);
+    EXPECT_STREQ(PackageName.c_str(), "Vorher");
+    EXPECT_EQ(directory.entryCount, 0);
+    EXPECT_EQ(directory.associationCount, 0);
+    for (const auto& entry : directory.entries) EXPECT_EQ(entry, nullptr);
+    EXPECT_STREQ(directory.ProgramFolder.c_str(), "C:\\Programme\\Demo");
+    EXPECT_TRUE(directory.allUsers);
+    // The writer's own check refuses every layout-level case before writing.
+    if (c.patch == untouched) {
+      EXPECT_TRUE(CheckPackageLayout(layout, Stub.size()).Found());
+    }
+  }
+}
+
+TEST(PackageDirectory, TooShortOrMissingFiles) {
+  CaptureLog log;
+  PackageDirectory directory;
+  for (std::size_t size : {0, 3, 4, 11}) {
+    SCOPED_TRACE(size);
+    Bytes image(size, 0);
+    log.Clear();
+    EXPECT_FALSE(Read(directory, image));
+    EXPECT_EQ(log.errors, std::vector<std::string>{InvalidPackageText});
+  }
+  log.Clear();
+  EXPECT_FALSE(ReadPackageDirectory(directory, "package_no_such_file.exe"));
+  EXPECT_EQ(log.errors,
+            std::vector<std::string>{"Fehler beim Öffnen der Datei: package_no_such_file.exe"});
+}
+
+TEST(PackageDirectory, HeaderCheckSumIsNotReducedWhenRead) {
+  struct Case {
+    std::uint8_t language, patch, major;
+    std::uint16_t minor;
+    bool valid;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, true},
+      {1, 1, 255, 1, true},
+      {1, 0, 0, 65534, true},
+      {1, 0, 0, 65535, false},  // the sum is 65536: the stored check wraps, the reader's does not
+      {255, 255, 255, 65535, false},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t header[8] = {c.language, 0, c.patch, c.major, std::uint8_t(c.minor),
+                              std::uint8_t(c.minor >> 8), 0, 0};
+    ComputeHeaderCheck(header);
+    EXPECT_EQ(HeaderCheckValid(header), c.valid) << int(c.minor);
+  }
+}
+
+TEST(PackageDirectory, FindEntryAndAssociationIgnoreCase) {
+  PackageLayout layout = SampleLayout();
+  layout.files.push_back(CarriedFile("TOOL.EXE"));
+  CaptureLog log;
+  PackageDirectory directory;
+  ASSERT_TRUE(Read(directory, BuildPackageImage(Stub, layout)));
+  EXPECT_EQ(FindEntry(directory, "tool.exe"), 1);  // the first match wins
+  EXPECT_EQ(FindEntry(directory, "DOCS\\liesmich.TXT"), 2);
+  EXPECT_EQ(FindEntry(directory, "Tool.ex"), 0);
+  EXPECT_EQ(FindEntry(directory, ""), 0);  // entry 0 is never matched
+  // Only a-z fold: an umlaut must match exactly.
+  layout.files = {CarriedFile("\xE4nderung.txt")};
+  ASSERT_TRUE(Read(directory, BuildPackageImage(Stub, layout)));
+  EXPECT_EQ(FindEntry(directory, "\xC4NDERUNG.TXT"), 0);
+  EXPECT_EQ(FindEntry(directory, "\xE4NDERUNG.TXT"), 1);
+
+  EXPECT_EQ(FindAssociation(directory, "ABC"), &directory.associations[0]);
+  EXPECT_EQ(FindAssociation(directory, "xyz"), &directory.associations[1]);
+  EXPECT_EQ(FindAssociation(directory, "ab"), nullptr);
+}
+
+TEST(PackageDirectory, ClearAndRelease) {
+  CaptureLog log;
+  PackageDirectory directory;
+  ASSERT_TRUE(Read(directory, BuildPackageImage(Stub, SampleLayout())));
+  directory.addToPath = directory.desktopLinks = true;
+  directory.DataFolder.Set("C:\\Daten");
+  ReleasePackageDirectory(directory);
+  ClearPackageDirectory(directory);
+  EXPECT_EQ(directory.entryCount, 0);
+  EXPECT_EQ(directory.associationCount, 0);
+  EXPECT_FALSE(directory.addToPath || directory.desktopLinks || directory.needsDataFolder);
+  EXPECT_EQ(directory.entries[0], nullptr);
+  EXPECT_EQ(directory.associations[0].textArea, nullptr);
+  EXPECT_STREQ(directory.associations[0].Extension(), "");
+  EXPECT_TRUE(directory.DataFolder.empty());
+  for (std::uint8_t byte : directory.header) EXPECT_EQ(byte, 0);
+}
+
+TEST(PackageDirectory, RelativeNames) {
+  for (const char* good : {"a", "Tool.exe", "docs\\Liesmich.txt", ".hidden", "a..b", "a\\.\\b",
+                           "x\\..a", "\xC4nderung.txt"})
+    EXPECT_TRUE(IsRelativeName(good)) << good;
+  for (const char* bad : {"", "..", "..\\a", "a\\..", "a\\..\\b", "a/..", "\\a", "/a", "C:",
+                          "c:a", "a\\. .\\b", "....", ".. "})
+    EXPECT_FALSE(IsRelativeName(bad)) << bad;
+}
+
+TEST(PackageDirectory, VersionLines) {
+  std::uint8_t german[8] = {1, 0, 0, 1, 2, 0, 0, 0};
+  std::uint8_t englishPatch[8] = {0, 0, 7, 255, 0xFF, 0xFF, 0, 0};
+  EXPECT_STREQ(VersionLine(german, "Version dieses Pakets: ").c_str(),
+               "Version dieses Pakets: deutsch, 1.2");
+  EXPECT_STREQ(VersionLine(englishPatch, "Installierte Version: ").c_str(),
+               "Installierte Version: englisch, Patch, 255.65535");
+}
+
+// The copy differs from a patch package only in the patch byte and the check,
+// reads back as a full package and keeps the source's last-write time.
+TEST(SetupCopy, ClearsPatchKeepsEverythingElse) {
+  PackageLayout layout = SampleLayout();
+  layout.patch = 1;
+  // A stub large enough that the copy takes several chunks before the header.
+  Bytes stub(20000);
+  for (std::size_t i = 0; i < stub.size(); ++i) stub[i] = std::uint8_t(i * 7);
+  Bytes image = BuildPackageImage(stub, layout);
+  std::size_t directoryAt = DirectoryAt(image);
+
+  ScratchFile source("package_setup_copy_source.exe");
+  ScratchFile target("package_setup_copy_target.exe");
+  const std::uint64_t time = 0x01DA123456789ABCull;
+  {
+    DiskFile file;
+    file.SetName(source);
+    file.Open(OpenMode::CreateForWrite);
+    file.Write(image.data(), std::uint32_t(image.size()));
+    file.SetTime(time);
+  }
+  WriteFile(target, Bytes(50000, 1));  // an older, longer copy is replaced
+
+  CaptureLog log;
+  EXPECT_EQ(WriteSetupCopyFile(source, target), image.size());
+  Bytes copy = ReadFile(target);
+  ASSERT_EQ(copy.size(), image.size());
+  for (std::size_t i = 0; i < copy.size(); ++i) {
+    bool headerByte = i == directoryAt + 2 || i == directoryAt + 6 || i == directoryAt + 7;
+    if (!headerByte) {
+      ASSERT_EQ(copy[i], image[i]) << i;
+    }
+  }
+  EXPECT_EQ(copy[directoryAt + 2], 0);
+  EXPECT_EQ(FileTimeOf(target), time);
+
+  PackageDirectory directory;
+  ASSERT_TRUE(ReadPackageDirectory(directory, target));
+  EXPECT_FALSE(directory.IsPatch());
+  EXPECT_EQ(directory.entryCount, 4);
+}
+
+// The setup copies from the reader it holds open for the run: the copy must
+// not depend on where that reader's buffer stands.
+TEST(SetupCopy, FromABufferedReaderInUse) {
+  Bytes image = BuildPackageImage(Bytes(70000, 0x11), SampleLayout());
+  ScratchFile source("package_setup_copy_reader.exe");
+  ScratchFile target("package_setup_copy_reader_copy.exe");
+  WriteFile(source, image);
+  CaptureLog log;
+  BufferedReader reader;
+  reader.OpenBufferedFile(source);
+  std::uint8_t some[100];
+  reader.Seek(40000);
+  reader.ReadExact(some, sizeof some);
+  DiskFile copy;
+  copy.SetName(target);
+  copy.Open(OpenMode::CreateForWrite);
+  EXPECT_EQ(WriteSetupCopyStream(reader, copy), image.size());
+  copy.Close();
+  EXPECT_EQ(ReadFile(target), image);  // not a patch: nothing changes
+  // The reader still reads correctly after a seek.
+  reader.Seek(69990);
+  reader.ReadExact(some, 10);
+  EXPECT_EQ(some[0], 0x11);
+}
+
+TEST(SetupCopy, RefusesAFileWithoutPackage) {
+  ScratchFile source("package_setup_copy_nothing.exe");
+  WriteFile(source, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF, 0, 0});
+  CaptureLog log;
+  ScratchFile target("package_setup_copy_nothing_copy.exe");
+  EXPECT_THROW(WriteSetupCopyFile(source, target), AbortException);
+  EXPECT_EQ(log.errors, std::vector<std::string>{InvalidPackageText});
+}
+
+}  // namespace
