@@ -7,11 +7,22 @@
 // walk its data chunks; the bit reader therefore never reads a byte before it
 // is needed, because a needless refill there would step into the next chunk.
 //
+// Speed comes from a second, table-driven path beside the plain one. While at
+// least FastInputMargin bytes of the current input run remain, the next 64
+// input bits sit in a register that is topped up with one 8-byte load per
+// symbol, a symbol is found with one lookup of its first bits, and
+// back-references are copied eight bytes at a time. Near the end of a run it
+// hands the unused bytes back (inputPos and bitPosition again describe
+// exactly what was consumed) and the plain path finishes the run bit by bit,
+// refilling only when a bit is really needed. Both paths decode every stream
+// alike, abort alike and keep the same state between calls.
+//
 // Format violations raise the AbortException without a log line; the callers
 // know what was being decoded and report it (or substitute a fallback image).
 
 #include "package/inflater.h"
 
+#include <bit>
 #include <cstring>
 
 #include "files/disk_file.h"
@@ -46,6 +57,127 @@ static_assert((Inflater::WindowSize & WindowMask) == 0, "window size is a power 
 
 [[noreturn]] void FormatError() { throw AbortException{}; }
 
+// ---------------------------------------------------------------------------
+// Fast table entries (32 bits)
+//
+//   bits 0-3    code length in bits (0 in a LongEntry)
+//   bits 4-7    extra bits that follow the code (lengths and distances)
+//   bits 8-11   kind: one of the flags below, none for a length or distance
+//   bits 16-31  literal byte, length base or distance base
+//
+// A LongEntry marks bits that begin no code of at most the table's index
+// width: the code is longer (or matches nothing) and is finished through the
+// canonical table.
+
+constexpr std::uint32_t LiteralEntry = 0x100;
+constexpr std::uint32_t EndEntry = 0x200;
+constexpr std::uint32_t InvalidEntry = 0x400;
+constexpr std::uint32_t LongEntry = 0x800;
+constexpr std::uint32_t SpecialEntry = EndEntry | InvalidEntry;
+
+// Index widths of the fast tables (the sizes of Inflater's literalFast and
+// distanceFast, checked in BuildFastTables).
+constexpr int LiteralIndexBits = 11;
+constexpr int DistanceIndexBits = 9;
+constexpr std::uint32_t LiteralFastMask = (1u << LiteralIndexBits) - 1;
+constexpr std::uint32_t DistanceFastMask = (1u << DistanceIndexBits) - 1;
+
+// The bit register holds at least 56 bits after a top-up; one length with its
+// extra bits and one distance with its extra bits need at most 48.
+constexpr unsigned RegisterMinimum = 56;
+static_assert(MaxCodeLength + 5 + MaxCodeLength + 13 <= RegisterMinimum,
+              "one top-up of the bit register covers a whole back-reference");
+static_assert(LiteralIndexBits <= MaxCodeLength && DistanceIndexBits <= MaxCodeLength,
+              "fast tables are no wider than the longest code");
+static_assert(MaxCodeLength < 16, "code lengths fit the 4-bit field");
+
+// The first top-up reads 8 bytes at inputPos and every further one 8 bytes at
+// most 7 bytes further on; the loop runs while 8 bytes remain at its read
+// position, so a run of this size allows at least one symbol.
+constexpr std::ptrdiff_t FastInputMargin = 16;
+
+// A back-reference copied eight bytes at a time writes up to 7 bytes past its
+// end; it is copied so only when that much room is left in the caller's buffer.
+constexpr std::uint32_t CopyOvershoot = 8;
+
+std::uint32_t LiteralEntryFor(int symbol, int codeLength) {
+  std::uint32_t length = std::uint32_t(codeLength);
+  if (symbol < 256) return (std::uint32_t(symbol) << 16) | LiteralEntry | length;
+  if (symbol == EndOfBlockSymbol) return EndEntry | length;
+  if (symbol <= 285) {
+    int index = symbol - 257;
+    return (std::uint32_t(LengthBase[index]) << 16) | (std::uint32_t(LengthExtra[index]) << 4) | length;
+  }
+  return InvalidEntry | length;
+}
+
+std::uint32_t DistanceEntryFor(int symbol, int codeLength) {
+  std::uint32_t length = std::uint32_t(codeLength);
+  if (symbol < 30)
+    return (std::uint32_t(DistanceBase[symbol]) << 16) | (std::uint32_t(DistanceExtra[symbol]) << 4) | length;
+  return InvalidEntry | length;
+}
+
+std::uint32_t ReverseBits(std::uint32_t code, int length) {
+  std::uint32_t reversed = 0;
+  for (int i = 0; i < length; ++i) {
+    reversed = (reversed << 1) | (code & 1);
+    code >>= 1;
+  }
+  return reversed;
+}
+
+// Fills a fast table from a canonical table. Codes of length l occupy every
+// entry whose low l bits are the code reversed (the first code bit is the
+// lowest input bit). The table is built for 1 bit and doubled once per
+// length, so that each shorter code is replicated by the copies. A code that
+// does not fit its length (an over-subscribed set) is left out, exactly as the
+// canonical decoder never reaches it.
+template <typename EntryFor>
+void BuildFastTable(std::uint32_t* fast, int bits, const HuffmanTable& table, EntryFor entryFor) {
+  fast[0] = LongEntry;
+  fast[1] = LongEntry;
+  std::uint32_t size = 2;
+  std::int32_t code = 0;
+  for (int length = 1; length <= bits; ++length) {
+    if (length > 1) {
+      std::memcpy(fast + size, fast, size * sizeof *fast);
+      size *= 2;
+    }
+    std::int32_t limit = table.limit[length - 1];
+    if (limit < 0) {
+      code *= 2;
+      continue;
+    }
+    std::int32_t last = limit < std::int32_t(size) - 1 ? limit : std::int32_t(size) - 1;
+    for (std::int32_t c = code; c <= last; ++c)
+      fast[ReverseBits(std::uint32_t(c), length)] = entryFor(table.symbols[table.base[length - 1] + c], length);
+    code = (limit + 1) * 2;
+  }
+}
+
+// Finishes a code that the fast table could not: the canonical decoder from
+// the first length past the table's index width, on bits already in the
+// register (at least 15 are there).
+template <typename EntryFor>
+std::uint32_t DecodeLong(const HuffmanTable& table, std::uint64_t bits, int fastBits, EntryFor entryFor) {
+  std::int32_t code = 0;
+  for (int length = 1; length <= MaxCodeLength; ++length) {
+    code = code * 2 + std::int32_t(bits & 1);
+    bits >>= 1;
+    if (length > fastBits && code <= table.limit[length - 1])
+      return entryFor(table.symbols[table.base[length - 1] + code], length);
+  }
+  FormatError();
+}
+
+std::uint64_t Load64(const std::uint8_t* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -61,6 +193,7 @@ Inflater::Inflater(BufferedReader* source) : source(source) {
   std::uint8_t none[LiteralSymbols] = {};
   BuildHuffmanTable(literalTable, LiteralSymbols, none);
   BuildHuffmanTable(distanceTable, DistanceSymbols, none);
+  BuildFastTables();
 }
 
 Inflater::~Inflater() { delete[] inputBuffer; }
@@ -222,7 +355,10 @@ void Inflater::ReadBlockHeader() {
   }
 }
 
+// Consecutive fixed blocks (zlib writes them for every partial flush) keep
+// the tables they already have.
 void Inflater::PrepareFixedBlock() {
+  if (fixedTablesReady) return;
   std::uint8_t lengths[LiteralSymbols];
   std::memset(lengths, 8, 144);
   std::memset(lengths + 144, 9, 256 - 144);
@@ -231,12 +367,15 @@ void Inflater::PrepareFixedBlock() {
   BuildHuffmanTable(literalTable, LiteralSymbols, lengths);
   std::memset(lengths, 5, DistanceSymbols);
   BuildHuffmanTable(distanceTable, DistanceSymbols, lengths);
+  BuildFastTables();
+  fixedTablesReady = true;
 }
 
 void Inflater::PrepareDynamicBlock() {
   int literalCount = int(ReadBits(5)) + 257;
   int distanceCount = int(ReadBits(5)) + 1;
   int codeLengthCount = int(ReadBits(4)) + 4;
+  fixedTablesReady = false;
 
   std::uint8_t codeLengthLengths[19] = {};
   for (int i = 0; i < codeLengthCount; ++i) codeLengthLengths[CodeLengthOrder[i]] = std::uint8_t(ReadBits(3));
@@ -251,6 +390,14 @@ void Inflater::PrepareDynamicBlock() {
   ReadCodeLengths(codeLengthTable, distanceLengths, distanceCount);
   BuildHuffmanTable(literalTable, literalCount, literalLengths);
   BuildHuffmanTable(distanceTable, distanceCount, distanceLengths);
+  BuildFastTables();
+}
+
+void Inflater::BuildFastTables() {
+  static_assert(LiteralFastBits == LiteralIndexBits && DistanceFastBits == DistanceIndexBits,
+                "fast table sizes match their index widths");
+  BuildFastTable(literalFast, LiteralFastBits, literalTable, LiteralEntryFor);
+  BuildFastTable(distanceFast, DistanceFastBits, distanceTable, DistanceEntryFor);
 }
 
 void Inflater::ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count) {
@@ -325,6 +472,34 @@ void Inflater::CopyMatch(std::uint8_t* destination, std::uint32_t& produced, std
   }
 }
 
+// CopyMatch in bulk: the part in the window in at most two pieces, the part
+// in this call's output as one copy when it does not overlap its source.
+void Inflater::CopyMatchBulk(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count) {
+  std::uint32_t n = count - produced;
+  if (n > copyLength) n = copyLength;
+  copyLength -= n;
+  std::uint32_t distance = copyDistance;
+  std::uint8_t* out = destination + produced;
+  if (distance > produced) {
+    std::uint32_t back = distance - produced;
+    std::uint32_t fromWindow = n < back ? n : back;
+    std::uint32_t start = (windowPos + WindowSize - back) & WindowMask;
+    std::uint32_t first = WindowSize - start;
+    if (first > fromWindow) first = fromWindow;
+    std::memcpy(out, window + start, first);
+    std::memcpy(out + first, window, fromWindow - first);
+    out += fromWindow;
+    n -= fromWindow;
+  }
+  produced = std::uint32_t(out - destination) + n;
+  const std::uint8_t* from = out - distance;
+  if (n <= distance) {
+    std::memcpy(out, from, n);
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = from[i];
+  }
+}
+
 void Inflater::UpdateWindow(const std::uint8_t* output, std::uint32_t produced) {
   if (produced == 0) return;
   if (produced >= WindowSize) {
@@ -339,6 +514,126 @@ void Inflater::UpdateWindow(const std::uint8_t* output, std::uint32_t produced) 
   windowPos = (windowPos + produced) & WindowMask;
 }
 
+// The table-driven loop for Huffman blocks. Entered in bit mode with at least
+// FastInputMargin bytes at inputPos and no pending copy; leaves at the end of
+// the block, when the caller's buffer is full or when fewer than 8 bytes are
+// left to top up from, and then hands back the bytes it read ahead.
+//
+// The register holds `available` unused bits from its least significant end;
+// bits above them are either zero or already the stream's next bits, so a
+// top-up may OR the same bytes in again. `in` is the next byte not yet in the
+// register.
+void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count) {
+  const std::uint8_t* in = inputPos;
+  const std::uint8_t* const end = inputEnd;
+  std::uint8_t* out = destination + produced;
+  std::uint8_t* const outEnd = destination + count;
+
+  unsigned skip = bitPosition < 0 ? 0u : unsigned(bitPosition);
+  std::uint64_t bits = Load64(in) >> skip;
+  in += 7;
+  unsigned available = RegisterMinimum - skip;
+  bool endOfBlock = false;
+
+  while (out < outEnd && end - in >= 8) {
+    bits |= Load64(in) << available;
+    in += (63 - available) >> 3;
+    available |= RegisterMinimum;
+
+    std::uint32_t entry = literalFast[bits & LiteralFastMask];
+    if (entry & LiteralEntry) {
+      // Up to three literals per top-up: each takes at most LiteralFastBits.
+      *out++ = std::uint8_t(entry >> 16);
+      bits >>= entry & 15;
+      available -= entry & 15;
+      entry = literalFast[bits & LiteralFastMask];
+      if (!(entry & LiteralEntry) || out == outEnd) continue;
+      *out++ = std::uint8_t(entry >> 16);
+      bits >>= entry & 15;
+      available -= entry & 15;
+      entry = literalFast[bits & LiteralFastMask];
+      if (!(entry & LiteralEntry) || out == outEnd) continue;
+      *out++ = std::uint8_t(entry >> 16);
+      bits >>= entry & 15;
+      available -= entry & 15;
+      continue;
+    }
+    if (entry & LongEntry) {
+      entry = DecodeLong(literalTable, bits, LiteralFastBits, LiteralEntryFor);
+      if (entry & LiteralEntry) {
+        *out++ = std::uint8_t(entry >> 16);
+        bits >>= entry & 15;
+        available -= entry & 15;
+        continue;
+      }
+    }
+    if (entry & SpecialEntry) {
+      if (entry & InvalidEntry) FormatError();
+      bits >>= entry & 15;
+      available -= entry & 15;
+      endOfBlock = true;
+      break;
+    }
+
+    unsigned codeLength = entry & 15;
+    unsigned extra = (entry >> 4) & 15;
+    std::uint32_t length = (entry >> 16) + (std::uint32_t(bits >> codeLength) & ((1u << extra) - 1));
+    bits >>= codeLength + extra;
+    available -= codeLength + extra;
+
+    entry = distanceFast[bits & DistanceFastMask];
+    if (entry & LongEntry) entry = DecodeLong(distanceTable, bits, DistanceFastBits, DistanceEntryFor);
+    if (entry & InvalidEntry) FormatError();
+    codeLength = entry & 15;
+    extra = (entry >> 4) & 15;
+    std::uint32_t distance = (entry >> 16) + (std::uint32_t(bits >> codeLength) & ((1u << extra) - 1));
+    bits >>= codeLength + extra;
+    available -= codeLength + extra;
+
+    std::uint32_t done = std::uint32_t(out - destination);
+    if (distance > done || length + CopyOvershoot > std::uint32_t(outEnd - out)) {
+      // Reaches into the window or nearly fills the caller's buffer.
+      copyDistance = distance;
+      copyLength = length;
+      CopyMatchBulk(destination, done, count);
+      out = destination + done;
+      continue;
+    }
+    const std::uint8_t* from = out - distance;
+    std::uint8_t* const stop = out + length;
+    if (distance >= 8) {
+      do {
+        std::memcpy(out, from, 8);
+        out += 8;
+        from += 8;
+      } while (out < stop);
+    } else if (distance == 1) {
+      std::uint64_t run = 0x0101010101010101ull * *from;
+      do {
+        std::memcpy(out, &run, 8);
+        out += 8;
+      } while (out < stop);
+    } else {
+      do *out++ = *from++;
+      while (out < stop);
+    }
+    out = stop;
+  }
+
+  // Hand back the whole bytes still in the register.
+  unsigned whole = available >> 3;
+  unsigned part = available & 7;
+  if (part == 0) {
+    inputPos = in - whole;
+    bitPosition = 0;
+  } else {
+    inputPos = in - whole - 1;
+    bitPosition = int(8 - part);
+  }
+  produced = std::uint32_t(out - destination);
+  if (endOfBlock) EndOfBlock();
+}
+
 std::uint32_t Inflater::Inflate(std::uint8_t* destination, std::uint32_t count) {
   std::uint32_t produced = 0;
   while (produced < count && !finished) {
@@ -347,7 +642,14 @@ std::uint32_t Inflater::Inflate(std::uint8_t* destination, std::uint32_t count) 
       continue;
     }
     if (copyLength > 0) {
-      CopyMatch(destination, produced, count);
+      if (plainOnly)
+        CopyMatch(destination, produced, count);
+      else
+        CopyMatchBulk(destination, produced, count);
+      continue;
+    }
+    if (!plainOnly && inputEnd - inputPos >= FastInputMargin) {
+      InflateFast(destination, produced, count);
       continue;
     }
     int symbol = DecodeSymbol(literalTable);

@@ -93,6 +93,16 @@ class Inflater {
   bool plainOnly = false;
   friend class InflaterTestAccess;
 
+  // Lookup tables of the current block for the table-driven path: indexed by
+  // the next input bits, each entry gives the symbol's meaning and code length
+  // (format in inflater.cpp). Codes longer than the index are finished through
+  // the canonical tables above.
+  static constexpr int LiteralFastBits = 11;
+  static constexpr int DistanceFastBits = 9;
+  std::uint32_t literalFast[1u << LiteralFastBits];
+  std::uint32_t distanceFast[1u << DistanceFastBits];
+  bool fixedTablesReady = false;  // the tables hold the fixed code
+
   void EnterBitMode();
   std::uint32_t ReadBit();
   std::uint32_t ReadBits(int count);
@@ -104,5 +114,8 @@ class Inflater {
   void EndOfBlock();
   void CopyStored(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
   void CopyMatch(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
+  void CopyMatchBulk(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
   void UpdateWindow(const std::uint8_t* output, std::uint32_t produced);
+  void BuildFastTables();
+  void InflateFast(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
 };
