@@ -1,0 +1,95 @@
+// Shell folder settings from "User Shell Folders", expanded; folder creation
+// and removal of empty folders.
+#include "base/windows_api.h"
+#include "files/log.h"
+#include "files/paths.h"
+#include "package/package_directory.h"
+#include "setup/setup_context.h"
+#include "system/target_folders.h"
+
+namespace {
+
+constexpr const char* ShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr const char* MakerFolder = "Trelvik";
+
+// Expands environment references into folder; false (folder unchanged) when
+// the result does not fit.
+bool Expand(const char* text, Text& folder) {
+  Text expanded;
+  DWORD needed = ExpandEnvironmentStringsA(text, expanded.data(), DWORD(expanded.capacity()));
+  if (needed == 0 || needed > expanded.capacity()) return false;
+  return folder.Set(expanded.c_str());
+}
+
+// Reads one shell folder value, expanded; false (folder unchanged) when the
+// key or the value cannot be read as text.
+bool ReadShellFolder(bool allUsers, const char* value, Text& folder) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, ShellFoldersKey, 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  // One byte is kept back so that a value stored without its terminator is
+  // still a terminated text here.
+  char raw[TextCapacity + 1] = {};
+  DWORD type = 0;
+  DWORD size = TextCapacity;
+  LONG status = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(raw), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+  return Expand(raw, folder);
+}
+
+}  // namespace
+
+void DefaultProgramFolder(Text& folder) {
+  if (!Expand("%ProgramFiles%\\Trelvik", folder)) folder.clear();
+}
+
+void DefaultDataFolder(bool allUsers, Text& folder) {
+  folder.clear();
+  if (!ReadShellFolder(allUsers, allUsers ? "Common AppData" : "AppData", folder)) return;
+  if (!folder.empty() && !folder.Append("\\Trelvik")) folder.clear();
+}
+
+void ComputeShortcutFolders(PackageDirectory& directory) {
+  bool all = directory.allUsers;
+  Text folder;
+  if (ReadShellFolder(all, all ? "Common Programs" : "Programs", folder) &&
+      JoinPath(folder.c_str(), MakerFolder, folder))
+    directory.StartMenuFolder = folder;
+  if (ReadShellFolder(all, all ? "Common Desktop" : "Desktop", folder))
+    directory.DesktopFolder = folder;
+}
+
+void EnsureStartMenuFolder(SetupContext& context, const PackageDirectory& directory) {
+  if (!directory.startMenuLinks || context.startMenuFolderCreated) return;
+  if (!CreateFolder(directory.StartMenuFolder.c_str(), OnSuccess::Silent))
+    LogErrorF("Start Menü Verzeichnis %s nicht erzeugt", directory.StartMenuFolder.c_str());
+  context.startMenuFolderCreated = true;
+}
+
+void CreateInstallFolders(SetupContext& context) {
+  PackageDirectory& package = context.package;
+  if (package.ProgramFolder.empty()) LogError("Leeres Programm-Verzeichnis");
+  // CreateFolder has logged "Verzeichnis NICHT kreiert: %s" when it fails.
+  if (!CreateFolder(package.ProgramFolder.c_str(), OnSuccess::Silent)) throw AbortException{};
+  if (package.needsDataFolder) {
+    if (package.DataFolder.empty()) LogError("Leeres Daten-Verzeichnis");
+    if (!CreateFolder(package.DataFolder.c_str(), OnSuccess::Silent)) throw AbortException{};
+  }
+  ComputeShortcutFolders(package);
+  ComputeShortcutFolders(context.installed);
+}
+
+bool RemoveEmptyFolder(const char* path) {
+  return path[0] != 0 && RemoveDirectoryA(path) != 0;
+}
+
+void RemoveEmptyParents(const char* path) {
+  Text parent;
+  if (!parent.Set(path)) return;
+  while (CutToParentFolder(parent)) {
+    if (!RemoveDirectoryA(parent.c_str())) return;  // not empty, or not ours to remove
+  }
+}

@@ -1,0 +1,275 @@
+// Services under Wine's service manager with real service programs (see
+// sysA_services_test.cmake). Every service has a name of its own; the fixture
+// ends a service process that is still running and deletes the service.
+#include <gtest/gtest.h>
+
+#include "base/windows_api.h"
+
+#include <sddl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "package/package_directory.h"
+#include "support/capture_log.h"
+#include "system/service_access.h"
+#include "system/services.h"
+#include "win/sysA_win_helpers.h"
+
+namespace {
+
+const std::string StopsProgram = SYSA_SERVICE_DIR "\\sysA_service_stops.exe";
+const std::string IgnoresProgram = SYSA_SERVICE_DIR "\\sysA_service_ignores.exe";
+
+struct Config {
+  bool found = false;
+  DWORD type = 0, start = 0, error = 0;
+  std::string path, group, dependencies, account, display;
+};
+
+class ServiceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+  }
+  void TearDown() override {
+    for (const std::string& name : names) {
+      SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_ALL_ACCESS);
+      if (!service) continue;
+      SERVICE_STATUS_PROCESS process = {};
+      DWORD needed = 0;
+      if (QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&process),
+                               sizeof process, &needed) &&
+          process.dwCurrentState != SERVICE_STOPPED && process.dwProcessId != 0) {
+        HANDLE running = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.dwProcessId);
+        if (running) {
+          TerminateProcess(running, 1);
+          WaitForSingleObject(running, 5000);
+          CloseHandle(running);
+        }
+      }
+      DeleteService(service);
+      CloseServiceHandle(service);
+    }
+    CloseServiceHandle(manager);
+  }
+
+  std::string NewName(const char* what) {
+    names.push_back("sysA_" + std::string(what) + "_" + std::to_string(GetCurrentProcessId()));
+    return names.back();
+  }
+
+  Config Read(const std::string& name) {
+    Config config;
+    SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_QUERY_CONFIG);
+    if (!service) return config;
+    DWORD needed = 0;
+    QueryServiceConfigA(service, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    auto* raw = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+    if (QueryServiceConfigA(service, raw, needed, &needed)) {
+      config.found = true;
+      config.type = raw->dwServiceType;
+      config.start = raw->dwStartType;
+      config.error = raw->dwErrorControl;
+      auto text = [](const char* s) { return std::string(s ? s : ""); };
+      config.path = text(raw->lpBinaryPathName);
+      config.group = text(raw->lpLoadOrderGroup);
+      config.dependencies = text(raw->lpDependencies);
+      config.account = text(raw->lpServiceStartName);
+      config.display = text(raw->lpDisplayName);
+    }
+    CloseServiceHandle(service);
+    return config;
+  }
+
+  DWORD State(const std::string& name) {
+    SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_QUERY_STATUS);
+    if (!service) return 0;
+    SERVICE_STATUS status = {};
+    QueryServiceStatus(service, &status);
+    CloseServiceHandle(service);
+    return status.dwCurrentState;
+  }
+
+  // The setup never starts a service; the test does, as the user would.
+  void StartAndWait(const std::string& name) {
+    SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_START);
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(StartServiceA(service, 0, nullptr)) << GetLastError();
+    CloseServiceHandle(service);
+    for (int i = 0; i < 100 && State(name) != SERVICE_RUNNING; ++i) Sleep(100);
+    ASSERT_EQ(State(name), DWORD(SERVICE_RUNNING));
+  }
+
+  void SetStartType(const std::string& name, DWORD start) {
+    SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_CHANGE_CONFIG);
+    ASSERT_TRUE(ChangeServiceConfigA(service, SERVICE_NO_CHANGE, start, SERVICE_NO_CHANGE, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    CloseServiceHandle(service);
+  }
+
+  SC_HANDLE manager = nullptr;
+  std::vector<std::string> names;
+  CaptureLog log;
+};
+
+TEST_F(ServiceTest, RegisteredStoppedWithinThePollsAndDeleted) {
+  std::string name = NewName("Agent");
+  ASSERT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
+  Config config = Read(name);
+  ASSERT_TRUE(config.found);
+  EXPECT_EQ(config.type, DWORD(SERVICE_WIN32_OWN_PROCESS));
+  EXPECT_EQ(config.start, DWORD(SERVICE_DEMAND_START));
+  EXPECT_EQ(config.error, DWORD(SERVICE_ERROR_IGNORE));
+  EXPECT_EQ(config.path, "\"" + StopsProgram + "\"");
+  EXPECT_EQ(config.group, "");
+  EXPECT_EQ(config.dependencies, "");
+  EXPECT_EQ(config.account, "LocalSystem");
+  EXPECT_EQ(config.display, name + " Service");
+
+  EXPECT_EQ(StopService(name.c_str()), StopResult::AlreadyStopped);
+  // Started automatically by now (the user's choice): stopping sets it back
+  // to manual start.
+  SetStartType(name, SERVICE_AUTO_START);
+  StartAndWait(name);
+  EXPECT_EQ(StopService(name.c_str()), StopResult::Stopped);
+  EXPECT_EQ(State(name), DWORD(SERVICE_STOPPED));
+  EXPECT_EQ(Read(name).start, DWORD(SERVICE_DEMAND_START));
+
+  EXPECT_TRUE(UnregisterService(name.c_str()));
+  EXPECT_EQ(OpenServiceA(manager, name.c_str(), SERVICE_QUERY_STATUS), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SERVICE_DOES_NOT_EXIST));
+  // Gone is gone: deleting again succeeds, stopping cannot.
+  EXPECT_TRUE(UnregisterService(name.c_str()));
+  EXPECT_EQ(StopService(name.c_str()), StopResult::CannotStop);
+  // A service that cannot even be opened (no valid name) is not reported as
+  // deleted.
+  EXPECT_FALSE(UnregisterService(""));
+}
+
+TEST_F(ServiceTest, AnExistingServiceStaysAsItIs) {
+  std::string name = NewName("Existing");
+  SC_HANDLE created = CreateServiceA(manager, name.c_str(), "Fremder Dienst", SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                     SERVICE_ERROR_NORMAL, IgnoresProgram.c_str(), nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(created, nullptr);
+  CloseServiceHandle(created);
+  Config before = Read(name);
+  EXPECT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
+  Config after = Read(name);
+  EXPECT_EQ(after.path, before.path);
+  EXPECT_EQ(after.display, "Fremder Dienst");
+  EXPECT_EQ(after.start, DWORD(SERVICE_AUTO_START));
+  EXPECT_EQ(after.error, DWORD(SERVICE_ERROR_NORMAL));
+}
+
+TEST_F(ServiceTest, RemoveServiceDeletesItAndItsShortcuts) {
+  std::string name = NewName("Removed");
+  sysa::ScratchFolder start{"service_links"};
+  auto directory = std::make_unique<PackageDirectory>();
+  directory->startMenuLinks = true;
+  directory->StartMenuFolder.Set(start.path.c_str());
+  std::string startLink = start / ("Start " + name + " Dienst.lnk");
+  std::string stopLink = start / ("Stop " + name + " Dienst.lnk");
+  std::string other = start / "Viewer.lnk";
+  for (const std::string& link : {startLink, stopLink, other}) sysa::WriteFile(link, "x");
+  SetFileAttributesA(stopLink.c_str(), FILE_ATTRIBUTE_READONLY);
+
+  ASSERT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
+  StartAndWait(name);
+  RemoveService(*directory, name.c_str());
+  EXPECT_FALSE(Read(name).found);
+  EXPECT_FALSE(sysa::Exists(startLink));
+  EXPECT_FALSE(sysa::Exists(stopLink));
+  EXPECT_TRUE(sysa::Exists(other));
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(ServiceTest, ServiceThatIgnoresStopOrIsMissingAbortsTheRemoval) {
+  std::string stubborn = NewName("Stubborn");
+  auto directory = std::make_unique<PackageDirectory>();
+  ASSERT_TRUE(RegisterService(IgnoresProgram.c_str(), stubborn.c_str()));
+  StartAndWait(stubborn);
+  EXPECT_THROW(RemoveService(*directory, stubborn.c_str()), AbortException);
+  EXPECT_EQ(log.errors,
+            std::vector<std::string>{"Der Dienst " + stubborn + " konnte nicht gestoppt werden"});
+  // It kept running through all the polls and is still installed.
+  EXPECT_EQ(State(stubborn), DWORD(SERVICE_RUNNING));
+  EXPECT_TRUE(Read(stubborn).found);
+
+  log.Clear();
+  std::string missing = NewName("Missing");
+  EXPECT_THROW(RemoveService(*directory, missing.c_str()), AbortException);
+  EXPECT_EQ(log.errors,
+            std::vector<std::string>{"Der Dienst " + missing + " konnte nicht gestoppt werden"});
+}
+
+// The access list AllowUsersToControl applies, walked entry by entry. Wine
+// accepts a service's new list but keeps none, so the list is checked as built.
+struct AceView {
+  BYTE type;
+  BYTE flags;
+  DWORD mask;
+  std::string sid;
+};
+
+std::vector<AceView> Walk(PACL acl) {
+  std::vector<AceView> entries;
+  for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+    void* raw = nullptr;
+    if (!GetAce(acl, i, &raw)) break;
+    auto* header = static_cast<ACE_HEADER*>(raw);
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(raw);  // same layout for denied ones
+    char* text = nullptr;
+    ConvertSidToStringSidA(&allowed->SidStart, &text);
+    entries.push_back({header->AceType, header->AceFlags, allowed->Mask, text ? text : ""});
+    LocalFree(text);
+  }
+  return entries;
+}
+
+TEST(ServiceAccess, EveryoneGetsExactlyTheFourRightsAndOthersStay) {
+  // An old list: administrators with all rights, everyone with all rights,
+  // and a denial for guests.
+  PSID admins = nullptr, everyone = nullptr, guests = nullptr;
+  ConvertStringSidToSidA("S-1-5-32-544", &admins);
+  ConvertStringSidToSidA("S-1-1-0", &everyone);
+  ConvertStringSidToSidA("S-1-5-32-546", &guests);
+  BYTE buffer[512];
+  auto* old = reinterpret_cast<PACL>(buffer);
+  ASSERT_TRUE(InitializeAcl(old, sizeof buffer, ACL_REVISION));
+  ASSERT_TRUE(AddAccessDeniedAce(old, ACL_REVISION, SERVICE_START, guests));
+  ASSERT_TRUE(AddAccessAllowedAce(old, ACL_REVISION, SERVICE_ALL_ACCESS, admins));
+  ASSERT_TRUE(AddAccessAllowedAce(old, ACL_REVISION, SERVICE_ALL_ACCESS, everyone));
+
+  for (PACL start : {old, PACL(nullptr)}) {
+    OwnedAcl built = BuildUserControlAcl(start);
+    ASSERT_TRUE(built);
+    int forEveryone = 0;
+    bool adminsKept = false, guestsKept = false;
+    for (const AceView& entry : Walk(built.get())) {
+      if (entry.sid == "S-1-1-0") {
+        ++forEveryone;
+        EXPECT_EQ(entry.type, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(entry.flags, 0);  // not inherited, not inheritable
+        EXPECT_EQ(entry.mask, DWORD(SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_START |
+                                    SERVICE_STOP));
+      }
+      adminsKept |= entry.sid == "S-1-5-32-544" && entry.type == ACCESS_ALLOWED_ACE_TYPE &&
+                    entry.mask == DWORD(SERVICE_ALL_ACCESS);
+      guestsKept |= entry.sid == "S-1-5-32-546" && entry.type == ACCESS_DENIED_ACE_TYPE;
+    }
+    EXPECT_EQ(forEveryone, 1);
+    EXPECT_EQ(adminsKept, start != nullptr);
+    EXPECT_EQ(guestsKept, start != nullptr);
+  }
+  LocalFree(admins);
+  LocalFree(everyone);
+  LocalFree(guests);
+}
+
+}  // namespace
