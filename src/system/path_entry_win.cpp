@@ -26,10 +26,12 @@ RegistryKey OpenEnvironment(bool allUsers) {
 
 // Tells every top-level window that the environment changed, and waits for
 // each to handle it (or to be found hung), so that programs started right
-// after the setup see the new PATH.
+// after the setup see the new PATH. The wide form is used on purpose: the text
+// is plain ASCII, and Wine hands the receivers of an ANSI broadcast a garbled
+// lParam, so they would not know that the environment is meant.
 void BroadcastEnvironmentChange() {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, LPARAM("Environment"),
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, LPARAM(L"Environment"),
                       SMTO_ABORTIFHUNG, BroadcastTimeoutMilliseconds, &result);
 }
 

@@ -1,0 +1,72 @@
+// The uninstall entry: one key per package under the machine's list of
+// installed software. It makes the package appear there and is at the same
+// time the setup's memory of an installation (program folder, data folder,
+// options, the file types the package took over), read back by every later
+// run of a setup for the same package.
+//
+// The values and their texts are computed by plain functions (below), so the
+// whole entry is checked without a registry; the Windows side only writes and
+// reads them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "files/log.h"
+
+struct PackageDirectory;
+
+inline constexpr char UninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The uninstall key of the running package under HKEY_LOCAL_MACHINE, built
+// once at start-up after the package directory has been read.
+extern Text UninstallKeyName;
+
+// False (key emptied) when the name does not fit.
+bool BuildUninstallKeyName(Text& key, const char* packageName);
+
+// "Flags": bit 0 start-menu shortcuts, 1 desktop shortcuts, 2 PATH, 3 all users.
+inline constexpr std::uint32_t FlagStartMenuLinks = 1;
+inline constexpr std::uint32_t FlagDesktopLinks = 2;
+inline constexpr std::uint32_t FlagAddToPath = 4;
+inline constexpr std::uint32_t FlagAllUsers = 8;
+std::uint32_t OptionFlags(const PackageDirectory& directory);
+void ApplyOptionFlags(PackageDirectory& directory, std::uint32_t flags);
+
+// "EstimatedSize" in units of 1000 bytes: the running program's size plus the
+// unpacked size of every entry after the skin block, remainder dropped.
+std::uint32_t EstimatedSizeUnits(std::uint32_t programFileSize, const PackageDirectory& package);
+
+struct UninstallValue {
+  const char* name;
+  bool isNumber;
+  std::string text;
+  std::uint32_t number;
+};
+
+// Every value of the entry in the order it is written, "DataPath" excepted
+// (it is written or deleted after the others). False when a text does not fit
+// its buffer (the icon path).
+bool BuildUninstallValues(const PackageDirectory& package, const char* packageName,
+                          const char* setupCopyPath, std::uint32_t estimatedSize,
+                          const LocalTime& today, const char* makerAddress,
+                          std::vector<UninstallValue>& values);
+
+// "UninstallString" as stored, quoted or not: the setup copy's path and the
+// folder before its last backslash.
+void SplitUninstallString(const char* value, Text& setupCopyPath, Text& programFolder);
+
+// Windows only.
+// Writes the key of UninstallKeyName with all values; the first value that
+// cannot be written stops it with "Software konnte nicht registriert werden".
+void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
+                         std::uint32_t programFileSize);
+// True when nothing is installed (the key cannot be opened). Otherwise fills
+// the installed state's program folder, data folder and options from the
+// values that exist and gives back the installed setup copy's path.
+bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath);
+// Deletes the key; aborts with "Der Software Eintrag %s konnte nicht gelöscht
+// werden" when it cannot.
+void DeleteUninstallEntry();

@@ -1,0 +1,68 @@
+// The uninstall entry in the registry (HKEY_LOCAL_MACHINE).
+#include "system/uninstall_entry.h"
+
+#include "base/windows_api.h"
+#include "package/package_directory.h"
+#include "system/registry_key.h"
+
+namespace {
+
+LocalTime Today() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+bool WriteValue(const RegistryKey& key, const UninstallValue& value) {
+  return value.isNumber ? key.WriteNumber(value.name, value.number)
+                        : key.WriteText(value.name, value.text.c_str());
+}
+
+// Every value in order, then "DataPath" written or deleted; false at the first
+// one that fails, leaving the rest unwritten.
+bool WriteValues(const RegistryKey& key, const PackageDirectory& package,
+                 const char* setupCopyPath, std::uint32_t programFileSize) {
+  std::vector<UninstallValue> values;
+  if (!BuildUninstallValues(package, PackageName.c_str(), setupCopyPath,
+                            EstimatedSizeUnits(programFileSize, package), Today(), SETUP_MAKER_URL,
+                            values))
+    return false;
+  for (const UninstallValue& value : values)
+    if (!WriteValue(key, value)) return false;
+  if (!package.DataFolder.empty()) return key.WriteText("DataPath", package.DataFolder.c_str());
+  LONG status = RegDeleteValueA(key.get(), "DataPath");
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
+                         std::uint32_t programFileSize) {
+  bool written = false;
+  // An empty name would open HKEY_LOCAL_MACHINE itself.
+  if (!UninstallKeyName.empty()) {
+    RegistryKey key = RegistryKey::Create(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(),
+                                          KEY_ALL_ACCESS);
+    written = key && WriteValues(key, package, setupCopyPath, programFileSize);
+  }
+  if (!written) LogError("Software konnte nicht registriert werden");
+}
+
+bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
+  if (UninstallKeyName.empty()) return true;
+  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), KEY_ALL_ACCESS);
+  if (!key) return true;
+  Text command;
+  if (key.ReadText("UninstallString", command))
+    SplitUninstallString(command.c_str(), setupCopyPath, installed.ProgramFolder);
+  key.ReadText("DataPath", installed.DataFolder);
+  std::uint32_t flags = 0;
+  if (key.ReadNumber("Flags", flags)) ApplyOptionFlags(installed, flags);
+  return false;
+}
+
+void DeleteUninstallEntry() {
+  if (UninstallKeyName.empty() ||
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str()) != ERROR_SUCCESS)
+    LogErrorF("Der Software Eintrag %s konnte nicht gelöscht werden", PackageName.c_str());
+}

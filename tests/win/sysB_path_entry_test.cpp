@@ -1,0 +1,288 @@
+// PATH under Wine for both roots: what AddToPath, RemoveFromPath and
+// UpdatePath leave in the registry, read back through the registry API, and
+// whether the change was broadcast. Each test saves both "Path" values
+// exactly (type and bytes) and puts them back, so that nothing else running in
+// this prefix ever sees a changed PATH for longer than a test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/windows_api.h"
+#include "package/package_directory.h"
+#include "setup/setup_context.h"
+#include "support/capture_log.h"
+#include "support/win_helpers.h"
+#include "system/path_entry.h"
+
+namespace {
+
+constexpr char MachineKey[] = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+constexpr char UserKey[] = "Environment";
+
+HKEY RootOf(bool allUsers) { return allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+const char* KeyOf(bool allUsers) { return allUsers ? MachineKey : UserKey; }
+
+struct RawValue {
+  bool present = false;
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+};
+
+RawValue ReadRaw(bool allUsers) {
+  RawValue raw;
+  HKEY key;
+  if (RegOpenKeyExA(RootOf(allUsers), KeyOf(allUsers), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return raw;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, "Path", nullptr, &raw.type, nullptr, &size) == ERROR_SUCCESS) {
+    raw.bytes.resize(size + 1);
+    DWORD got = size + 1;
+    raw.present = RegQueryValueExA(key, "Path", nullptr, &raw.type, raw.bytes.data(), &got) ==
+                  ERROR_SUCCESS;
+    raw.bytes.resize(got);
+  }
+  RegCloseKey(key);
+  return raw;
+}
+
+void WriteRaw(bool allUsers, const RawValue& raw) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(RootOf(allUsers), KeyOf(allUsers), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (raw.present)
+    RegSetValueExA(key, "Path", 0, raw.type, raw.bytes.data(), DWORD(raw.bytes.size()));
+  else
+    RegDeleteValueA(key, "Path");
+  RegCloseKey(key);
+}
+
+RawValue StringValue(DWORD type, const std::string& text) {
+  RawValue raw{true, type, std::vector<BYTE>(text.begin(), text.end())};
+  raw.bytes.push_back(0);
+  return raw;
+}
+
+std::string AsText(const RawValue& raw) {
+  std::string text(raw.bytes.begin(), raw.bytes.end());
+  while (!text.empty() && text.back() == 0) text.pop_back();
+  return text;
+}
+
+// A hidden top-level window of this thread that counts the environment
+// broadcasts it is sent.
+class BroadcastCounter {
+ public:
+  BroadcastCounter() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "sysB_path_counter";
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, "sysB_path_counter", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(this));
+  }
+  ~BroadcastCounter() { DestroyWindow(window); }
+  bool Ready() const { return window != nullptr; }
+  int count = 0;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE && lParam && std::string(LPCSTR(lParam)) == "Environment") {
+      auto* self = reinterpret_cast<BroadcastCounter*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+      if (self) ++self->count;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  HWND window = nullptr;
+};
+
+class PathEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved[0] = ReadRaw(false);
+    saved[1] = ReadRaw(true);
+    ASSERT_TRUE(counter.Ready());
+    folder = "D:\\Apps\\" + UniqueName("sysB_path");
+  }
+  void TearDown() override {
+    WriteRaw(false, saved[0]);
+    WriteRaw(true, saved[1]);
+  }
+  PackageDirectory Directory(bool allUsers, const std::string& programFolder) {
+    PackageDirectory directory;
+    directory.allUsers = allUsers;
+    directory.ProgramFolder.Set(programFolder.c_str());
+    return directory;
+  }
+
+  RawValue saved[2];
+  BroadcastCounter counter;
+  CaptureLog log;
+  std::string folder;
+};
+
+TEST_F(PathEntry, AddAndRemoveInBothRoots) {
+  for (bool allUsers : {false, true}) {
+    SCOPED_TRACE(allUsers ? "machine" : "user");
+    PackageDirectory directory = Directory(allUsers, folder);
+    counter.count = 0;
+    WriteRaw(allUsers, StringValue(REG_SZ, "C:\\Windows;C:\\Tools"));
+    AddToPath(directory);
+    RawValue after = ReadRaw(allUsers);
+    EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
+    EXPECT_EQ(AsText(after), "C:\\Windows;C:\\Tools;" + folder);
+    EXPECT_EQ(after.bytes.back(), 0) << "stored with its terminating zero";
+    EXPECT_EQ(counter.count, 1);
+
+    // The same folder in another case is already there: nothing is written.
+    std::string lower = folder;
+    for (char& c : lower) c = char(tolower(c));
+    WriteRaw(allUsers, StringValue(REG_SZ, "C:\\Windows;" + lower + ";C:\\Tools"));
+    AddToPath(directory);
+    after = ReadRaw(allUsers);
+    EXPECT_EQ(after.type, DWORD(REG_SZ));
+    EXPECT_EQ(AsText(after), "C:\\Windows;" + lower + ";C:\\Tools");
+    EXPECT_EQ(counter.count, 1);
+
+    RemoveFromPath(directory);
+    after = ReadRaw(allUsers);
+    EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
+    EXPECT_EQ(AsText(after), "C:\\Windows;C:\\Tools");
+    EXPECT_EQ(counter.count, 2);
+
+    // Removing what is not a whole element changes nothing and tells nobody.
+    WriteRaw(allUsers, StringValue(REG_SZ, folder + "2;X"));
+    AddToPath(directory);
+    RemoveFromPath(directory);
+    EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "2;X");
+    EXPECT_EQ(ReadRaw(allUsers).type, DWORD(REG_SZ));
+    EXPECT_EQ(counter.count, 2);
+
+    // A Path of only the folder is deleted; a missing one is created.
+    WriteRaw(allUsers, StringValue(REG_EXPAND_SZ, folder));
+    RemoveFromPath(directory);
+    EXPECT_FALSE(ReadRaw(allUsers).present);
+    RemoveFromPath(directory);
+    AddToPath(directory);
+    after = ReadRaw(allUsers);
+    EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
+    EXPECT_EQ(AsText(after), folder);
+    EXPECT_EQ(counter.count, 4);
+  }
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(PathEntry, LongValueIsKeptWhole) {
+  // 6000 bytes with its zero: past any fixed 4096-byte buffer.
+  std::string head;
+  while (head.size() < 5999) head += "C:\\Some\\Long\\Folder\\" + std::to_string(head.size()) + ";";
+  head.resize(5999);
+  head.back() = 'x';
+  for (bool allUsers : {false, true}) {
+    SCOPED_TRACE(allUsers ? "machine" : "user");
+    PackageDirectory directory = Directory(allUsers, folder);
+    WriteRaw(allUsers, StringValue(REG_EXPAND_SZ, head));
+    ASSERT_EQ(ReadRaw(allUsers).bytes.size(), 6000u);
+    AddToPath(directory);
+    EXPECT_EQ(AsText(ReadRaw(allUsers)), head + ";" + folder);
+    RemoveFromPath(directory);
+    EXPECT_EQ(AsText(ReadRaw(allUsers)), head);
+  }
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(PathEntry, PathOfAnotherTypeIsNotReplaced) {
+  RawValue binary{true, REG_BINARY, {1, 2, 3, 4}};
+  WriteRaw(false, binary);
+  PackageDirectory directory = Directory(false, folder);
+  AddToPath(directory);
+  RemoveFromPath(directory);
+  RawValue after = ReadRaw(false);
+  EXPECT_EQ(after.type, DWORD(REG_BINARY));
+  EXPECT_EQ(after.bytes, binary.bytes);
+  EXPECT_EQ(log.messages,
+            std::vector<std::string>{"Programmverzeichnis konnte nicht zu PATH hinzugefügt werden"});
+  EXPECT_EQ(counter.count, 0);
+}
+
+TEST_F(PathEntry, UpdateKeepsMovesAndSwitchesRoots) {
+  struct Case {
+    const char* name;
+    bool installedPath, installedAllUsers;
+    bool packagePath, packageAllUsers;
+    bool sameFolder;
+    // Expected Path of the user and the machine root; "old"/"new" stand for
+    // the folders.
+    const char* user;
+    const char* machine;
+    int broadcasts;
+  };
+  const Case cases[] = {
+      {"same entry stays", true, false, true, false, true, "A;old", "M", 0},
+      {"moved folder", true, false, true, false, false, "A;new", "M", 2},
+      {"to all users", true, false, true, true, true, "A", "M;old", 2},
+      {"PATH dropped", true, true, false, true, true, "A", "M", 1},
+      {"PATH newly chosen", false, false, true, false, true, "A;old", "M", 1},
+      {"never chosen", false, false, false, false, true, "A", "M", 0},
+  };
+  std::string oldFolder = folder;
+  std::string newFolder = folder + "_neu";
+  auto expand = [&](std::string text) {
+    for (auto [word, value] : {std::pair<std::string, std::string>{"old", oldFolder},
+                               {"new", newFolder}}) {
+      std::size_t at = text.find(word);
+      if (at != std::string::npos) text.replace(at, word.size(), value);
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owner = std::make_unique<SetupContext>();
+    SetupContext& context = *owner;
+    context.installed.addToPath = c.installedPath;
+    context.installed.allUsers = c.installedAllUsers;
+    context.installed.ProgramFolder.Set(oldFolder.c_str());
+    context.package.addToPath = c.packagePath;
+    context.package.allUsers = c.packageAllUsers;
+    context.package.ProgramFolder.Set((c.sameFolder ? oldFolder : newFolder).c_str());
+    WriteRaw(false, StringValue(REG_SZ, c.installedPath && !c.installedAllUsers ? "A;" + oldFolder : "A"));
+    WriteRaw(true, StringValue(REG_SZ, c.installedPath && c.installedAllUsers ? "M;" + oldFolder : "M"));
+    counter.count = 0;
+    UpdatePath(context);
+    EXPECT_EQ(AsText(ReadRaw(false)), expand(c.user));
+    EXPECT_EQ(AsText(ReadRaw(true)), expand(c.machine));
+    EXPECT_EQ(counter.count, c.broadcasts);
+  }
+}
+
+// A window whose thread stops handling messages must not hold the setup up:
+// the broadcast gives up on it and AddToPath returns.
+TEST_F(PathEntry, HungWindowDoesNotBlockTheBroadcast) {
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread hung([&] {
+    HWND window = CreateWindowExA(0, "STATIC", "sysB_path_hung", WS_OVERLAPPED, 0, 0, 10, 10,
+                                  nullptr, nullptr, nullptr, nullptr);
+    SetEvent(created);
+    WaitForSingleObject(release, INFINITE);  // no message loop while the test runs
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    DestroyWindow(window);
+  });
+  WaitForSingleObject(created, INFINITE);
+  WriteRaw(false, StringValue(REG_SZ, "C:\\Windows"));
+  AddToPath(Directory(false, folder));
+  EXPECT_EQ(AsText(ReadRaw(false)), "C:\\Windows;" + folder);
+  EXPECT_EQ(counter.count, 1);
+  SetEvent(release);
+  hung.join();
+  CloseHandle(release);
+  CloseHandle(created);
+}
+
+}  // namespace
