@@ -524,7 +524,8 @@ void Inflater::UpdateWindow(const std::uint8_t* output, std::uint32_t produced) 
 // top-up may OR the same bytes in again. `in` is the next byte not yet in the
 // register.
 void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count) {
-  const std::uint8_t* in = inputPos;
+  const std::uint8_t* const start = inputPos;
+  const std::uint8_t* in = start;
   const std::uint8_t* const end = inputEnd;
   std::uint8_t* out = destination + produced;
   std::uint8_t* const outEnd = destination + count;
@@ -620,15 +621,20 @@ void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, s
     out = stop;
   }
 
-  // Hand back the whole bytes still in the register.
-  unsigned whole = available >> 3;
+  // Hand back the whole bytes still in the register. A byte boundary is
+  // described as the plain reader leaves it, the last byte used up (8), so
+  // that AlignToByte skips nothing that is still unread.
+  const std::uint8_t* next = in - (available >> 3);
   unsigned part = available & 7;
-  if (part == 0) {
-    inputPos = in - whole;
-    bitPosition = 0;
-  } else {
-    inputPos = in - whole - 1;
+  if (part != 0) {
+    inputPos = next - 1;
     bitPosition = int(8 - part);
+  } else if (next > start) {
+    inputPos = next - 1;
+    bitPosition = 8;
+  } else {
+    inputPos = next;
+    bitPosition = 0;
   }
   produced = std::uint32_t(out - destination);
   if (endOfBlock) EndOfBlock();

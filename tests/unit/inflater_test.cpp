@@ -1,0 +1,437 @@
+// The inflater on small streams written bit by bit: history before the start
+// of the output, pieces of output and input that end anywhere, every format
+// violation, the end of the stream and what a derived decoder reads after it.
+// Each stream is decoded by the table-driven path and by the plain path; the
+// table-driven path needs a longer input run, so the streams are also decoded
+// with filler bytes behind them, which the decoder must never touch.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/disk_file.h"
+#include "files/log.h"
+#include "package/inflater.h"
+#include "support/capture_log.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+class InflaterTestAccess {
+ public:
+  static void SetPlainOnly(Inflater& inflater, bool plain) { inflater.plainOnly = plain; }
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Writing streams
+
+class BitWriter {
+ public:
+  // A field: least significant bit first.
+  BitWriter& Bits(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+    return *this;
+  }
+  // A Huffman code: most significant bit first.
+  BitWriter& Code(std::uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+    return *this;
+  }
+  BitWriter& Align() {
+    used = 8;
+    return *this;
+  }
+  BitWriter& Byte(std::uint8_t value) {
+    Align();
+    bytes.push_back(value);
+    return *this;
+  }
+  // Fixed code of a literal/length symbol.
+  BitWriter& Fixed(int symbol) {
+    if (symbol < 144) return Code(0x30 + symbol, 8);
+    if (symbol < 256) return Code(0x190 + symbol - 144, 9);
+    if (symbol < 280) return Code(symbol - 256, 7);
+    return Code(0xC0 + symbol - 280, 8);
+  }
+  BitWriter& FixedText(const std::string& text) {
+    for (unsigned char c : text) Fixed(c);
+    return *this;
+  }
+  // Stored block header and contents.
+  BitWriter& Stored(bool final, const Bytes& contents) {
+    Bits(final, 1).Bits(0, 2).Align();
+    std::uint32_t length = std::uint32_t(contents.size());
+    Byte(std::uint8_t(length)).Byte(std::uint8_t(length >> 8));
+    Byte(std::uint8_t(~length)).Byte(std::uint8_t(~length >> 8));
+    for (std::uint8_t b : contents) Byte(b);
+    return *this;
+  }
+
+  Bytes bytes;
+
+ private:
+  void Bit(std::uint32_t bit) {
+    if (used == 8) {
+      bytes.push_back(0);
+      used = 0;
+    }
+    bytes.back() |= std::uint8_t(bit << used++);
+  }
+  int used = 8;
+};
+
+// Header of a dynamic block whose code-length code gives all 19 symbols 5 bits,
+// so that code-length symbol s is written as the 5-bit code s. `lengths` is the
+// sequence of code-length symbols with their extra bits (16: 2, 17: 3, 18: 7).
+void DynamicHeader(BitWriter& w, bool final, int literalCount, int distanceCount,
+                   const std::vector<std::pair<int, int>>& lengths) {
+  w.Bits(final, 1).Bits(2, 2);
+  w.Bits(literalCount - 257, 5).Bits(distanceCount - 1, 5).Bits(19 - 4, 4);
+  for (int i = 0; i < 19; ++i) w.Bits(5, 3);
+  for (auto [symbol, extra] : lengths) {
+    w.Code(std::uint32_t(symbol), 5);
+    if (symbol == 16) w.Bits(std::uint32_t(extra), 2);
+    if (symbol == 17) w.Bits(std::uint32_t(extra), 3);
+    if (symbol == 18) w.Bits(std::uint32_t(extra), 7);
+  }
+}
+
+// A valid dynamic code: 'a', 'b', 256 and 257 (length 3) of 2 bits each
+// (codes 00, 01, 10, 11), one distance code (symbol 0, distance 1, code 0).
+std::vector<std::pair<int, int>> SmallCodeLiteralLengths() {
+  return {{18, 97 - 11}, {2, 0}, {2, 0}, {18, 138 - 11}, {18, 19 - 11}, {2, 0}, {2, 0}};
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+// Hands the stream out in pieces of a fixed size (0: all at once).
+class PieceInflater : public Inflater {
+ public:
+  PieceInflater(const Bytes& stream, std::size_t piece) : Inflater(nullptr), stream(stream), piece(piece) {}
+
+  void RefillInput() override {
+    std::size_t n = stream.size() - position;
+    if (piece > 0 && n > piece) n = piece;
+    inputPos = stream.data() + position;
+    inputEnd = inputPos + n;
+    position += n;
+  }
+
+ private:
+  const Bytes& stream;
+  std::size_t piece;
+  std::size_t position = 0;
+};
+
+struct Way {
+  bool plain;
+  bool padded;  // filler bytes behind the stream
+};
+constexpr Way Ways[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+
+std::string Describe(Way way) {
+  return std::string(way.plain ? "plain" : "fast") + (way.padded ? " padded" : "");
+}
+
+Bytes Padded(Bytes stream, Way way) {
+  if (way.padded) stream.insert(stream.end(), 64, 0xA5);
+  return stream;
+}
+
+// Decodes with requests of `request` bytes until a call returns fewer.
+Bytes Decode(Inflater& inflater, std::uint32_t request) {
+  Bytes out;
+  Bytes chunk(request);
+  for (;;) {
+    std::uint32_t n = inflater.Inflate(chunk.data(), request);
+    out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+    if (n < request) return out;
+  }
+}
+
+Bytes DecodeStream(const Bytes& stream, Way way, std::uint32_t request = 8192, std::size_t piece = 0) {
+  Bytes input = Padded(stream, way);
+  PieceInflater inflater(input, piece);
+  InflaterTestAccess::SetPlainOnly(inflater, way.plain);
+  inflater.RestartInflater();
+  Bytes out = Decode(inflater, request);
+  EXPECT_TRUE(inflater.Finished());
+  EXPECT_EQ(inflater.Inflate(nullptr, 0), 0u);
+  return out;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// ---------------------------------------------------------------------------
+// Tests
+
+// A back-reference further back than the output so far reads the window's
+// initial zeros, in any request size.
+TEST(Inflater, HistoryBeforeTheStartIsZeros) {
+  BitWriter w;
+  w.Bits(1, 1).Bits(1, 2);  // final, fixed
+  w.Fixed('A');
+  w.Fixed(259).Code(2, 5);  // length 5, distance 3: two zeros, 'A', then its own output
+  w.Fixed(285).Code(29, 5).Bits(8191, 13);  // length 258, distance 24577 + 8191 = 32768
+  w.Fixed(256);
+  Bytes expected = Text("A");
+  for (int b : {0, 0, int('A'), 0, 0}) expected.push_back(std::uint8_t(b));
+  for (int i = 0; i < 258; ++i) expected.push_back(0);
+  for (Way way : Ways) {
+    for (std::uint32_t request : {1u, 7u, 8192u}) {
+      SCOPED_TRACE(Describe(way) + " request " + std::to_string(request));
+      EXPECT_EQ(DecodeStream(w.bytes, way, request), expected);
+    }
+  }
+}
+
+// Copies and stored blocks that a request cuts continue exactly there, for
+// every request size and with input arriving one byte or a few bytes at a time.
+TEST(Inflater, CopiesAndStoredBlocksStraddleCalls) {
+  Bytes stored(1000);
+  for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = std::uint8_t(i * 7 + i / 9);
+  BitWriter w;
+  w.Stored(false, stored);
+  w.Bits(0, 1).Bits(1, 2);  // fixed, not final
+  w.FixedText("abc");
+  w.Fixed(284).Bits(30, 5).Code(2, 5);    // length 227 + 30 = 257, distance 3
+  w.Fixed(265).Bits(1, 1).Code(0, 5);     // length 12, distance 1
+  w.Fixed(280).Bits(5, 4).Code(19, 5).Bits(200, 8);  // length 120, distance 769 + 200 = 969: into the stored bytes
+  w.Fixed(256);
+  w.Stored(true, Text("end"));
+
+  Bytes expected = stored;
+  for (char c : std::string("abc")) expected.push_back(std::uint8_t(c));
+  for (int i = 0; i < 257; ++i) expected.push_back(expected[expected.size() - 3]);
+  for (int i = 0; i < 12; ++i) expected.push_back(expected.back());
+  for (int i = 0; i < 120; ++i) expected.push_back(expected[expected.size() - 969]);
+  for (char c : std::string("end")) expected.push_back(std::uint8_t(c));
+
+  for (Way way : Ways) {
+    for (std::uint32_t request : {1u, 7u, 8u, 258u, 1003u, 8192u}) {
+      for (std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(100)}) {
+        SCOPED_TRACE(Describe(way) + " request " + std::to_string(request) + " piece " + std::to_string(piece));
+        EXPECT_EQ(DecodeStream(w.bytes, way, request, piece), expected);
+      }
+    }
+  }
+}
+
+TEST(Inflater, DynamicBlock) {
+  BitWriter w;
+  DynamicHeader(w, true, 258, 1, SmallCodeLiteralLengths());
+  w.Code(1, 5);  // the one distance length: 1
+  w.Code(0, 2).Code(1, 2);  // 'a', 'b'
+  w.Code(3, 2).Code(0, 1);  // length 3, distance 1
+  w.Code(2, 2);             // end of block
+  for (Way way : Ways) {
+    SCOPED_TRACE(Describe(way));
+    EXPECT_EQ(DecodeStream(w.bytes, way), Text("abbbb"));
+  }
+}
+
+// An empty stored block is valid deflate: zlib's sync flush writes one. It
+// ends at once, as a last block too.
+TEST(Inflater, EmptyStoredBlocks) {
+  BitWriter w;
+  for (int i = 0; i < 1000; ++i) w.Stored(false, {});
+  w.Bits(0, 1).Bits(1, 2).FixedText("ok").Fixed(256);
+  w.Stored(true, {});
+  BitWriter alone;
+  alone.Stored(true, {});
+  for (Way way : Ways) {
+    SCOPED_TRACE(Describe(way));
+    EXPECT_EQ(DecodeStream(w.bytes, way, 1), Text("ok"));
+    EXPECT_EQ(DecodeStream(alone.bytes, way), Bytes());
+  }
+}
+
+// A request past the end returns the remainder, and every later call 0,
+// whether the last block is stored or Huffman-coded.
+TEST(Inflater, RequestPastTheEndReturnsTheRemainder) {
+  BitWriter stored;
+  stored.Stored(true, Text("0123456789"));
+  BitWriter huffman;
+  huffman.Bits(1, 1).Bits(1, 2).FixedText("0123456789").Fixed(256);
+  for (const Bytes* stream : {&stored.bytes, &huffman.bytes}) {
+    for (Way way : Ways) {
+      SCOPED_TRACE(Describe(way));
+      Bytes input = Padded(*stream, way);
+      PieceInflater inflater(input, 0);
+      InflaterTestAccess::SetPlainOnly(inflater, way.plain);
+      inflater.RestartInflater();
+      std::uint8_t out[100] = {};
+      EXPECT_EQ(inflater.Inflate(out, 4), 4u);
+      EXPECT_EQ(inflater.Inflate(out + 4, 96), 6u);
+      EXPECT_EQ(Bytes(out, out + 10), Text("0123456789"));
+      EXPECT_TRUE(inflater.Finished());
+      EXPECT_EQ(inflater.Inflate(out, 100), 0u);
+      EXPECT_EQ(inflater.Inflate(out, 100), 0u);
+    }
+  }
+}
+
+// Every violation of the format aborts, without a log line, on both paths.
+TEST(Inflater, FormatViolationsAbort) {
+  std::vector<std::pair<std::string, BitWriter>> cases;
+  auto add = [&](const std::string& name) -> BitWriter& { return cases.emplace_back(name, BitWriter()).second; };
+
+  add("stored length and its complement disagree")
+      .Bits(1, 1).Bits(0, 2).Byte(5).Byte(0).Byte(0xFA).Byte(0xFE).Byte('x');
+  add("block type 3").Bits(1, 1).Bits(3, 2);
+  add("literal/length symbol 286").Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(286);
+  add("literal/length symbol 287").Bits(1, 1).Bits(1, 2).Fixed(287);
+  add("distance symbol 30").Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(257).Code(30, 5);
+  add("distance symbol 31").Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(257).Code(31, 5);
+  {
+    // 97 zeros, 'a', 'b', then 138 + 25 zeros: 262 lengths of 258.
+    BitWriter& w = add("repeat past the literal/length lengths");
+    DynamicHeader(w, true, 258, 1, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 14}});
+  }
+  {
+    // 97 zeros, 'a', 'b', 157 zeros, 256, then a repeat of 3 where 1
+    // literal/length and 2 distance lengths remain: it must not spill over.
+    BitWriter& w = add("repeat from the literal/length into the distance lengths");
+    DynamicHeader(w, true, 258, 2, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}, {16, 0}});
+  }
+  {
+    BitWriter& w = add("repeat of the previous length at the start");
+    DynamicHeader(w, true, 258, 1, {{16, 0}});
+  }
+  {
+    // The literal/length lengths end with a 2; the distance sequence has no
+    // previous length of its own.
+    BitWriter& w = add("repeat of the previous length at the start of the distances");
+    DynamicHeader(w, true, 258, 4, SmallCodeLiteralLengths());
+    w.Code(16, 5).Bits(0, 2);
+  }
+  {
+    // The distance code has only the code 0; the stream continues with 1 bits.
+    BitWriter& w = add("code that matches no length");
+    DynamicHeader(w, true, 258, 1, SmallCodeLiteralLengths());
+    w.Code(1, 5);
+    w.Code(0, 2).Code(3, 2).Code(0x7FFF, 15).Code(0xFF, 8);
+  }
+  add("input ends inside a Huffman block").Bits(1, 1).Bits(1, 2).FixedText("abc");
+  add("input ends inside a stored block").Stored(true, Text("abcdef")).bytes.resize(7);
+  add("input ends inside the stored header").Bits(1, 1).Bits(0, 2).Byte(5).Byte(0).Byte(0xFA);
+  add("input ends before the next block").Bits(0, 1).Bits(1, 2).Fixed('a').Fixed(256);
+  add("no input").bytes.clear();
+
+  CaptureLog log;
+  for (auto& [name, writer] : cases) {
+    // Truncated streams cannot be padded: the filler would be read as data.
+    bool truncated = name.rfind("input ends", 0) == 0 || name == "no input";
+    for (Way way : Ways) {
+      if (truncated && way.padded) continue;
+      SCOPED_TRACE(name + ", " + Describe(way));
+      EXPECT_THROW(DecodeStream(writer.bytes, way, 7), AbortException);
+    }
+  }
+  EXPECT_TRUE(log.lines.empty());
+}
+
+// After an abort the same object decodes the next stream; byte reads are
+// refused in bit mode.
+TEST(Inflater, RestartAfterAbort) {
+  BitWriter bad;
+  bad.Bits(1, 1).Bits(1, 2).FixedText("abc").Fixed(286);
+  BitWriter good;
+  good.Bits(1, 1).Bits(1, 2).FixedText("good").Fixed(260).Code(3, 5).Fixed(256);
+  Bytes input = bad.bytes;
+  input.insert(input.end(), 40, 0);
+  Bytes next = Padded(good.bytes, {false, true});
+  for (bool plain : {false, true}) {
+    BufferedReader reader;
+    reader.OpenMemory("bad", input.data(), std::uint32_t(input.size()));
+    Inflater inflater(&reader);
+    InflaterTestAccess::SetPlainOnly(inflater, plain);
+    inflater.RestartInflater();
+    std::uint8_t out[64];
+    EXPECT_THROW(inflater.Inflate(out, sizeof out), AbortException);
+    EXPECT_THROW(inflater.ReadInputByte(), AbortException);  // still in bit mode
+
+    BufferedReader second;
+    second.OpenMemory("good", next.data(), std::uint32_t(next.size()));
+    inflater.SetSource(&second);
+    inflater.RestartInflater();
+    EXPECT_EQ(Decode(inflater, 7), Text("goodgoodgo"));
+  }
+}
+
+// What follows the stream is read byte by byte after AlignToByte, however
+// far the table-driven path read ahead, wherever the refills fall and at
+// whichever bit of its last byte the stream ends: this is how the PNG decoder
+// reaches the check value behind its data.
+TEST(Inflater, BytesAfterTheStream) {
+  // Long enough for the table-driven path to reach the end of the stream.
+  Bytes trailer;
+  for (int i = 0; i < 24; ++i) trailer.push_back(std::uint8_t(0xD0 + i));
+  std::vector<std::pair<Bytes, Bytes>> streams;  // stream, its output
+  for (int nineBitLiterals = 0; nineBitLiterals < 8; ++nineBitLiterals) {
+    BitWriter w;
+    w.Bits(1, 1).Bits(1, 2);
+    Bytes out;
+    for (int i = 0; i < 300 + nineBitLiterals; ++i) {
+      int literal = i < nineBitLiterals ? 200 : "deflate"[i % 7];
+      w.Fixed(literal);
+      out.push_back(std::uint8_t(literal));
+    }
+    w.Fixed(258).Code(6, 5).Bits(0, 2).Fixed(256);  // length 4, distance 9
+    for (int i = 0; i < 4; ++i) out.push_back(out[out.size() - 9]);
+    streams.emplace_back(w.bytes, out);
+  }
+  BitWriter stored;
+  stored.Stored(true, Text("stored"));
+  streams.emplace_back(stored.bytes, Text("stored"));
+
+  for (const auto& [stream, expected] : streams) {
+    Bytes input = stream;
+    input.insert(input.end(), trailer.begin(), trailer.end());
+    for (bool plain : {false, true}) {
+      for (std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(17)}) {
+        SCOPED_TRACE(std::string(plain ? "plain" : "fast") + " piece " + std::to_string(piece) +
+                     " stream bytes " + std::to_string(stream.size()));
+        PieceInflater inflater(input, piece);
+        InflaterTestAccess::SetPlainOnly(inflater, plain);
+        inflater.RestartInflater();
+        EXPECT_EQ(Decode(inflater, 8192), expected);
+        EXPECT_TRUE(inflater.Finished());
+        inflater.AlignToByte();
+        Bytes after;
+        for (std::size_t i = 0; i < trailer.size(); ++i) after.push_back(inflater.ReadInputByte());
+        EXPECT_EQ(after, trailer);
+        EXPECT_THROW(inflater.ReadInputByte(), AbortException);  // input used up
+      }
+    }
+  }
+}
+
+// A derived decoder may run several streams on one object: a new window and a
+// new block header start the next.
+TEST(Inflater, NextStreamOnTheSameObject) {
+  BitWriter w;
+  w.Bits(1, 1).Bits(1, 2).FixedText("one").Fixed(256).Align();
+  w.Bits(1, 1).Bits(1, 2).Fixed(258).Code(3, 5).FixedText("two").Fixed(256);  // zeros, then "two"
+  Bytes input = Padded(w.bytes, {false, true});
+  for (bool plain : {false, true}) {
+    PieceInflater inflater(input, 0);
+    InflaterTestAccess::SetPlainOnly(inflater, plain);
+    inflater.RestartInflater();
+    EXPECT_EQ(Decode(inflater, 100), Text("one"));
+    inflater.AlignToByte();
+    inflater.ResetWindow();
+    inflater.ReadBlockHeader();
+    EXPECT_FALSE(inflater.Finished());
+    Bytes expected = {0, 0, 0, 0, 't', 'w', 'o'};
+    EXPECT_EQ(Decode(inflater, 100), expected);
+  }
+}
+
+}  // namespace
