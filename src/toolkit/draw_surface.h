@@ -104,6 +104,9 @@ void ColourGradientVertical(DrawSurface& surface, const Rect& rect, Colour topCo
                             Colour bottomColour);
 // Removes rect, cut to clip, from the context's clip region.
 void ExcludeRect(DrawSurface& surface, const Rect& rect);
+// A view's caption: the text centred (never left of rect) in the normal font,
+// black on white, the whole rectangle filled white; nothing for nil.
+void DrawCaptionText(DrawSurface& surface, const Rect& rect, const char* text);
 
 // --- Geometry (pure) ----------------------------------------------------------
 

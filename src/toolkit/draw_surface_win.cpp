@@ -4,6 +4,7 @@
 // Failures of drawing calls are not reported: a control that cannot draw
 // leaves its area as it was, and nothing else depends on the outcome.
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "base/windows_api.h"
@@ -252,4 +253,15 @@ void ExcludeRect(DrawSurface& surface, const Rect& rect) {
   Rect area = rect;
   if (!IntersectClip(area, surface.clip)) return;
   ExcludeClipRect(surface.dc, area.left, area.top, area.right, area.bottom);
+}
+
+// --- Captions -------------------------------------------------------------------
+
+void DrawCaptionText(DrawSurface& surface, const Rect& rect, const char* text) {
+  if (!text) return;
+  SetSurfaceFont(surface, NormalFont);
+  SetColours(surface, BlackColour, WhiteColour);
+  const std::size_t length = std::strlen(text);
+  const int xOffset = std::max((rect.Width() - TextWidth(NormalFont, text, length)) / 2, 0);
+  TextInRect(surface, xOffset, text, rect, length);
 }

@@ -374,4 +374,30 @@ TEST_F(DrawingSurface, TextInRectIsCentredVertically) {
   EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
 }
 
+TEST_F(DrawingSurface, CaptionsAreCentredBlackOnWhite) {
+  Canvas expected(40, 30, TipBackgroundColour);
+  SetColours(surface, BlueColour, GreyColour);
+  DrawCaptionText(surface, Rect{2, 2, 38, 20}, "OK");
+  SelectObject(expected.dc(), NormalFont.handle);
+  RECT rect{2, 2, 38, 20};
+  int x = 2 + (36 - TextWidth(NormalFont, "OK")) / 2;
+  ExtTextOutA(expected.dc(), x, 2 + (18 - 13) / 2, ETO_OPAQUE | ETO_CLIPPED, &rect, "OK", 2,
+              nullptr);
+  EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
+
+  // Wider than its rectangle: it starts at the left edge, not before it.
+  canvas.Fill(TipBackgroundColour);
+  expected.Fill(TipBackgroundColour);
+  const char* longText = "Installationsverzeichnis";
+  DrawCaptionText(surface, Rect{4, 2, 20, 20}, longText);
+  RECT narrow{4, 2, 20, 20};
+  ExtTextOutA(expected.dc(), 4, 2 + (18 - 13) / 2, ETO_OPAQUE | ETO_CLIPPED, &narrow, longText,
+              int(std::strlen(longText)), nullptr);
+  EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
+
+  canvas.Fill(TipBackgroundColour);
+  DrawCaptionText(surface, Rect{2, 2, 38, 20}, nullptr);
+  EXPECT_EQ(canvas.At(5, 5), TipBackgroundColour);
+}
+
 }  // namespace
