@@ -105,14 +105,14 @@ bool CreateFolder(const char* path, OnSuccess report) {
   }
   if (!CreateDirectoryA(path, nullptr)) {
     DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS) return true;
     bool created;
     if (error == ERROR_PATH_NOT_FOUND) {
       created = CreateWithParents(path);
     } else {
-      // Any other refusal is a failure unless the folder is there anyway
-      // (some platforms answer "access denied" for an existing drive root):
-      // a folder that was not made must not be reported as made.
+      // "Already exists" is success only when what exists is a folder: a file
+      // of that name is no folder to install into. Any other refusal is a
+      // failure too unless the folder is there anyway (a drive root answers
+      // "access denied"); a folder that was not made is never reported made.
       if (IsFolder(path)) return true;
       created = false;
     }
