@@ -61,8 +61,8 @@ TEST(DrawingFonts, HeightWeightAndStyleRules) {
 
 TEST(DrawingFonts, TextWidthSumsTheTable) {
   Font font;
-  font.widths['a'] = 5;
-  font.widths['b'] = 7;
+  font.widths[int('a')] = 5;
+  font.widths[int('b')] = 7;
   font.widths[0xFC] = 9;  // ü: codes above 127 index the table as unsigned
   EXPECT_EQ(TextWidth(font, "ab\xFC", 3), 21);
   EXPECT_EQ(TextWidth(font, "abab", 2), 12);

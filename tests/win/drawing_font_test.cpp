@@ -147,7 +147,9 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
       }
     }
     EXPECT_EQ(mismatches, 0) << "character " << ch;
-    if (ch != ' ') EXPECT_GT(ink, 4) << "character " << ch;
+    if (ch != ' ') {
+      EXPECT_GT(ink, 4) << "character " << ch;
+    }
   }
   SelectObject(memory, previousFont);
   SelectObject(memory, previousBitmap);
