@@ -63,8 +63,10 @@ void RestoreSurface(DrawSurface& surface) {
   surface.pen = surface.previousPen = nullptr;
 }
 
+// A nil object cannot be selected (the context keeps what it has), so the
+// cache must not claim it.
 void SetSurfaceFont(DrawSurface& surface, const Font& font) {
-  if (font.handle == surface.font) return;
+  if (font.handle == surface.font || !font.handle) return;
   HGDIOBJ replaced = SelectObject(surface.dc, font.handle);
   if (!surface.previousFont) surface.previousFont = static_cast<HFONT>(replaced);
   surface.font = font.handle;
@@ -72,7 +74,7 @@ void SetSurfaceFont(DrawSurface& surface, const Font& font) {
 }
 
 void SetPen(DrawSurface& surface, PenHandle pen) {
-  if (pen == surface.pen) return;
+  if (pen == surface.pen || !pen) return;
   HGDIOBJ replaced = SelectObject(surface.dc, pen);
   if (!surface.previousPen) surface.previousPen = static_cast<HPEN>(replaced);
   surface.pen = pen;
