@@ -1,3 +1,20 @@
+#include "files/log.h"
+#include "files/working_folders.h"
+#include "package/package_directory.h"
 #include "setup/setup_application.h"
+#include "setup/setup_context.h"
 
-void PrepareSetup(SetupApplication& application) {}
+void PrepareSetup(SetupApplication& application) {
+  // Both directories start empty: the installed state is filled later from the
+  // registry and the installed setup copy.
+  ReleasePackageDirectory(Context.package);
+  ClearPackageDirectory(Context.package);
+  ReleasePackageDirectory(Context.installed);
+  ClearPackageDirectory(Context.installed);
+
+  // The reader has logged why it failed; without a package there is nothing
+  // to set up, so start-up ends here.
+  if (!ReadPackageDirectory(Context.package, ExePath.c_str())) throw AbortException{};
+
+  LogMessage(VersionLine(Context.package.header, "Version dieses Pakets: ").c_str());
+}

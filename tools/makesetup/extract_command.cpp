@@ -1,0 +1,97 @@
+// makesetup extract: every carried file of an installer into a folder, with
+// the setup's own reader and decoder, so that what comes out is what the setup
+// would install. Program-folder files go to DIR/program, data-folder files to
+// DIR/data (a backslash in a name is a subfolder), the skin block to
+// DIR/skin.bin. Data-only entries have no data and are not written.
+#include <filesystem>
+#include <memory>
+
+#include "ansi_text.h"
+#include "commands.h"
+#include "files/disk_file.h"
+#include "installer_reading.h"
+#include "package/inflater.h"
+#include "tool_files.h"
+#include "tool_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t ChunkSize = 1 << 20;
+
+fs::path TargetOf(const fs::path& folder, const PackageEntry& entry) {
+  // The reader has refused names that leave their folder.
+  std::string name = StrictAnsiToUtf8(entry.name.c_str());
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return folder / (entry.folderKind == 0 ? "program" : "data") / name;
+}
+
+void CreateFolders(const fs::path& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) Fail("cannot create the folder " + path.string() + ": " + error.message());
+}
+
+void ExtractEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
+                  const PackageEntry& entry, const fs::path& target) {
+  CreateFolders(target.parent_path());
+  DiskFile out;
+  out.SetName(target.string().c_str());
+  out.Open(OpenMode::CreateForWrite);
+  reader.Seek(entry.dataOffset);
+  inflater.RestartInflater();
+  std::uint32_t left = entry.unpackedSize;
+  while (left > 0) {
+    std::uint32_t want = left < ChunkSize ? left : ChunkSize;
+    std::uint32_t got = inflater.Inflate(chunk, want);
+    if (got == 0) Fail(target.string() + ": the compressed data ends before the file's size");
+    out.Write(chunk, got);
+    left -= got;
+  }
+  out.SetTime(entry.fileTime);
+  out.Close();
+}
+
+}  // namespace
+
+int RunExtract(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) Fail("usage: makesetup extract SETUP.exe DIR");
+  const std::string& installer = arguments[0];
+  fs::path folder(arguments[1]);
+  PackageDirectory directory;
+  ReadInstaller(installer, directory);
+
+  BufferedReader reader;
+  reader.OpenBufferedFile(installer.c_str());
+  auto chunk = std::make_unique<std::uint8_t[]>(ChunkSize);
+  auto inflater = std::make_unique<Inflater>(&reader);
+  CreateFolders(folder);
+
+  const PackageEntry& skin = *directory.entries[0];
+  std::vector<std::uint8_t> block(skin.unpackedSize);
+  reader.Seek(skin.dataOffset);
+  if (!block.empty()) reader.ReadExact(block.data(), std::uint32_t(block.size()));
+  SaveFile((folder / "skin.bin").string(), block.data(), block.size());
+
+  int written = 0;
+  for (int i = 1; i < directory.entryCount; ++i) {
+    const PackageEntry& entry = *directory.entries[i];
+    if (entry.folderKind == 2) continue;
+    fs::path target = TargetOf(folder, entry);
+    int printed = PrintedErrors();
+    try {
+      ExtractEntry(reader, *inflater, chunk.get(), entry, target);
+    } catch (const AbortException&) {
+      // The file layer has printed its line; the decoder aborts without one.
+      if (PrintedErrors() != printed) throw;
+      Fail("entry " + std::to_string(i) + " (" + StrictAnsiToUtf8(entry.name.c_str()) +
+           "): cannot be unpacked; the installer is damaged");
+    }
+    ++written;
+  }
+  std::printf("%s: %d files and the skin block unpacked to %s\n", installer.c_str(), written,
+              folder.string().c_str());
+  return 0;
+}

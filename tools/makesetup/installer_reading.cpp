@@ -1,0 +1,66 @@
+#include "installer_reading.h"
+
+#include <cstdio>
+
+#include "files/log.h"
+#include "tool_log.h"
+
+void ReadInstaller(const std::string& path, PackageDirectory& directory) {
+  SetErrorPlace(path + ": ");
+  bool read = ReadPackageDirectory(directory, path.c_str());
+  SetErrorPlace("");
+  // The reader has printed why.
+  if (!read) throw AbortException{};
+}
+
+std::string FormatFileTime(std::uint64_t time) {
+  std::int64_t seconds = std::int64_t(time / 10000000ull);
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  // Civil date of a day count from 1601-01-01 (proleptic Gregorian): shift to
+  // days since 0000-03-01, then split into 400-year eras.
+  std::int64_t z = days + 584694;
+  std::int64_t era = z / 146097;
+  unsigned doe = unsigned(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t year = std::int64_t(yoe) + era * 400;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  unsigned day = doy - (153 * mp + 2) / 5 + 1;
+  unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  if (month <= 2) ++year;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02lld:%02lld:%02lld", (long long)year, month,
+                day, (long long)(rest / 3600), (long long)(rest / 60 % 60), (long long)(rest % 60));
+  return text;
+}
+
+const char* FolderName(std::uint8_t folderKind) {
+  switch (folderKind) {
+    case 0: return "program";
+    case 1: return "data";
+    case 2: return "data-only";
+    default: return "unknown";
+  }
+}
+
+const char* ShortcutName(std::uint16_t shortcutKind) {
+  switch (shortcutKind) {
+    case 0: return "none";
+    case 1: return "start-menu";
+    case 2: return "start-menu+desktop";
+    default: return "unknown";
+  }
+}
+
+std::uint64_t StoredSize(const PackageDirectory& directory, int index) {
+  std::uint64_t start = directory.entries[index]->dataOffset;
+  std::uint64_t end = directory.directoryOffset;
+  int records = directory.entryCount < 1 ? 1 : directory.entryCount;
+  for (int i = 0; i < records; ++i) {
+    const PackageEntry& other = *directory.entries[i];
+    if (other.folderKind == 2 && i > 0) continue;
+    if (other.dataOffset > start && other.dataOffset < end) end = other.dataOffset;
+  }
+  return end - start;
+}

@@ -1,0 +1,18 @@
+// What list and extract share: reading an installer's directory with the
+// setup's own reader, and presenting its records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "package/package_directory.h"
+
+// Reads the directory of path; fails with the reader's line.
+void ReadInstaller(const std::string& path, PackageDirectory& directory);
+// "2024-05-01 12:00:00" (UTC) of a FILETIME.
+std::string FormatFileTime(std::uint64_t time);
+const char* FolderName(std::uint8_t folderKind);
+const char* ShortcutName(std::uint16_t shortcutKind);
+// Bytes between an entry's data offset and the next data area (or the
+// directory): its compressed size in packages that makesetup writes.
+std::uint64_t StoredSize(const PackageDirectory& directory, int index);

@@ -1,0 +1,335 @@
+#include "manifest.h"
+
+#include <filesystem>
+#include <set>
+
+#include <toml++/toml.h>
+
+#include "ansi_text.h"
+#include "base/text.h"
+#include "package/package_directory.h"
+#include "tool_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int LineOf(const toml::node& node) { return int(node.source().begin.line); }
+
+class Reader {
+ public:
+  explicit Reader(const std::string& path) : path(path) {}
+
+  [[noreturn]] void FailAt(int line, const std::string& text) const {
+    Fail(path + ":" + std::to_string(line) + ": " + text);
+  }
+
+  // Refuses keys this table does not know: a misspelt key must not be ignored.
+  void CheckKeys(const toml::table& table, std::initializer_list<const char*> known,
+                 const char* what, std::map<std::string, int>& lines) const {
+    for (auto&& [key, node] : table) {
+      std::string name(key.str());
+      bool found = false;
+      for (const char* k : known) found = found || name == k;
+      if (!found) FailAt(int(key.source().begin.line), "unknown key \"" + name + "\" in " + what);
+      lines[name] = LineOf(node);
+    }
+  }
+
+  std::optional<std::string> String(const toml::table& table, const char* key, int tableLine,
+                                    bool required) const {
+    const toml::node* node = table.get(key);
+    if (!node) {
+      if (required) FailAt(tableLine, std::string("missing key \"") + key + "\"");
+      return std::nullopt;
+    }
+    if (!node->is_string()) FailAt(LineOf(*node), std::string("\"") + key + "\" must be a string");
+    return std::string(node->as_string()->get());
+  }
+
+  // A text for the package: UTF-8 in the manifest, CP1252 in the package.
+  std::optional<std::string> AnsiString(const toml::table& table, const char* key, int tableLine,
+                                        bool required) const {
+    std::optional<std::string> text = String(table, key, tableLine, required);
+    if (!text) return std::nullopt;
+    std::optional<std::string> ansi = Utf8ToAnsi(*text);
+    if (!ansi)
+      FailAt(LineOf(*table.get(key)),
+             std::string("\"") + key + "\" holds a character that Windows-1252 cannot write");
+    if (ansi->size() >= TextCapacity)
+      FailAt(LineOf(*table.get(key)), std::string("\"") + key + "\" is longer than 512 bytes");
+    return ansi;
+  }
+
+  std::optional<bool> Bool(const toml::table& table, const char* key) const {
+    const toml::node* node = table.get(key);
+    if (!node) return std::nullopt;
+    if (!node->is_boolean()) FailAt(LineOf(*node), std::string("\"") + key + "\" must be true or false");
+    return node->as_boolean()->get();
+  }
+
+  std::optional<std::int64_t> Integer(const toml::table& table, const char* key, std::int64_t low,
+                                      std::int64_t high) const {
+    const toml::node* node = table.get(key);
+    if (!node) return std::nullopt;
+    if (!node->is_integer() || node->as_integer()->get() < low || node->as_integer()->get() > high)
+      FailAt(LineOf(*node), std::string("\"") + key + "\" must be a whole number from " +
+                                std::to_string(low) + " to " + std::to_string(high));
+    return node->as_integer()->get();
+  }
+
+  // A path relative to the manifest's folder.
+  std::string Path(const std::string& value) const {
+    fs::path p(value);
+    if (p.is_absolute()) return value;
+    return (fs::path(path).parent_path() / p).lexically_normal().string();
+  }
+
+  std::string path;
+};
+
+// "major.minor": major 0..255, minor 0..65535, decimal digits only.
+bool ParseVersion(const std::string& text, std::uint8_t& major, std::uint16_t& minor) {
+  std::size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == text.size() || dot > 3 ||
+      text.size() - dot - 1 > 5)
+    return false;
+  unsigned long values[2] = {0, 0};
+  std::string parts[2] = {text.substr(0, dot), text.substr(dot + 1)};
+  for (int i = 0; i < 2; ++i) {
+    for (char c : parts[i])
+      if (c < '0' || c > '9') return false;
+    values[i] = std::stoul(parts[i]);
+  }
+  if (values[0] > 255 || values[1] > 65535) return false;
+  major = std::uint8_t(values[0]);
+  minor = std::uint16_t(values[1]);
+  return true;
+}
+
+std::optional<std::uint64_t> TimeOf(const toml::node& node) {
+  const auto* value = node.as_date_time();
+  if (!value) return std::nullopt;
+  const toml::date_time& time = value->get();
+  auto result = FileTimeOf(time.date.year, time.date.month, time.date.day, time.time.hour,
+                           time.time.minute, time.time.second, time.time.nanosecond);
+  if (!result) return std::nullopt;
+  // A local time without offset is taken as UTC; an offset moves it to UTC.
+  std::int64_t shift = time.offset ? std::int64_t(time.offset->minutes) * 600000000ll : 0;
+  if (shift > 0 && std::uint64_t(shift) > *result) return std::nullopt;
+  return std::uint64_t(std::int64_t(*result) - shift);
+}
+
+void ReadFileTable(const Reader& reader, const toml::table& table, int line, Manifest& manifest) {
+  ManifestFile file;
+  file.line = line;
+  reader.CheckKeys(table, {"source", "name", "folder", "shortcut", "icon", "service", "time"},
+                   "[[file]]", file.keyLines);
+  PackageFile record;
+
+  std::string folder = reader.String(table, "folder", line, false).value_or("program");
+  if (folder == "program")
+    record.folderKind = std::uint8_t(FolderKind::Program);
+  else if (folder == "data")
+    record.folderKind = std::uint8_t(FolderKind::Data);
+  else if (folder == "data-only")
+    record.folderKind = std::uint8_t(FolderKind::DataOnly);
+  else
+    reader.FailAt(file.keyLines["folder"], "\"folder\" must be \"program\", \"data\" or \"data-only\"");
+  bool dataOnly = record.folderKind == std::uint8_t(FolderKind::DataOnly);
+
+  std::optional<std::string> source = reader.String(table, "source", line, !dataOnly);
+  if (source && dataOnly)
+    reader.FailAt(file.keyLines["source"],
+                  "a data-only entry is not carried in the package: remove \"source\"");
+  if (source) file.source = reader.Path(*source);
+
+  std::optional<std::string> name = reader.AnsiString(table, "name", line, dataOnly);
+  if (!name) {
+    name = Utf8ToAnsi(fs::path(*source).filename().string());
+    if (!name) reader.FailAt(line, "the source's file name holds a character that Windows-1252 "
+                                   "cannot write: give \"name\"");
+  }
+  // Subfolders may be written with / in the manifest; the package uses \.
+  for (char& c : *name)
+    if (c == '/') c = '\\';
+  record.name = *name;
+  int nameLine = file.keyLines.count("name") ? file.keyLines["name"] : line;
+  if (!IsRelativeName(record.name.c_str()))
+    reader.FailAt(nameLine, "\"" + *name + "\": a file name must be a relative path inside its "
+                            "folder (no drive, no leading \\, no ..)");
+
+  std::string shortcut = reader.String(table, "shortcut", line, false).value_or("none");
+  if (shortcut == "none")
+    record.shortcutKind = 0;
+  else if (shortcut == "start-menu")
+    record.shortcutKind = 1;
+  else if (shortcut == "start-menu+desktop")
+    record.shortcutKind = 2;
+  else
+    reader.FailAt(file.keyLines["shortcut"],
+                  "\"shortcut\" must be \"none\", \"start-menu\" or \"start-menu+desktop\"");
+  record.iconIndex = std::uint8_t(reader.Integer(table, "icon", 0, 255).value_or(0));
+  record.service = reader.Bool(table, "service").value_or(false) ? 1 : 0;
+
+  if (const toml::node* time = table.get("time")) {
+    std::optional<std::uint64_t> value = TimeOf(*time);
+    if (!value)
+      reader.FailAt(LineOf(*time), "\"time\" must be a date and time from 1601 on, such as "
+                                   "2024-05-01T12:00:00Z");
+    record.fileTime = *value;
+    file.hasTime = true;
+  }
+
+  for (const PackageFile& other : manifest.layout.files)
+    if (SameText(other.name.c_str(), record.name.c_str()))
+      reader.FailAt(nameLine, "the package already has a file named \"" + *name + "\"");
+  manifest.layout.files.push_back(std::move(record));
+  manifest.files.push_back(std::move(file));
+}
+
+void ReadAssociationTable(const Reader& reader, const toml::table& table, int line,
+                          Manifest& manifest) {
+  ManifestAssociation association;
+  association.line = line;
+  reader.CheckKeys(table, {"extension", "program", "icon", "description"}, "[[association]]",
+                   association.keyLines);
+  PackageFileType type;
+  type.extension = *reader.AnsiString(table, "extension", line, true);
+  if (!type.extension.empty() && type.extension[0] == '.') type.extension.erase(0, 1);
+  if (type.extension.empty() || type.extension.find_first_of("\\/.") != std::string::npos)
+    reader.FailAt(association.keyLines["extension"],
+                  "\"extension\" must be a file extension such as \"demo\" (no \\, / or inner dots)");
+  type.program = *reader.AnsiString(table, "program", line, true);
+  for (char& c : type.program)
+    if (c == '/') c = '\\';
+  int programLine = association.keyLines["program"];
+  if (!IsRelativeName(type.program.c_str()))
+    reader.FailAt(programLine, "\"program\" must be a relative path inside the program folder");
+  bool carried = false;
+  for (const PackageFile& file : manifest.layout.files)
+    carried = carried || (file.folderKind == 0 && SameText(file.name.c_str(), type.program.c_str()));
+  if (!carried)
+    reader.FailAt(programLine, "\"program\": \"" + type.program +
+                                   "\" is not a program-folder file of this package");
+  type.thirdText = reader.AnsiString(table, "description", line, false).value_or("");
+  type.iconIndex = std::uint16_t(reader.Integer(table, "icon", 0, 65535).value_or(0));
+  for (const PackageFileType& other : manifest.layout.associations)
+    if (SameText(other.extension.c_str(), type.extension.c_str()))
+      reader.FailAt(association.keyLines["extension"],
+                    "the package already associates \"" + type.extension + "\"");
+  manifest.layout.associations.push_back(std::move(type));
+  manifest.associations.push_back(std::move(association));
+}
+
+// Every [[name]] entry of the root as a table with its line.
+template <typename Read>
+void ReadTables(const Reader& reader, const toml::table& root, const char* key, Read read,
+                Manifest& manifest) {
+  const toml::node* node = root.get(key);
+  if (!node) return;
+  const toml::array* array = node->as_array();
+  if (!array) reader.FailAt(LineOf(*node), std::string("\"") + key + "\" must be written as [[" + key + "]] tables");
+  for (const toml::node& element : *array) {
+    const toml::table* table = element.as_table();
+    if (!table) reader.FailAt(LineOf(element), std::string("each \"") + key + "\" must be a table");
+    read(reader, *table, LineOf(element), manifest);
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> FileTimeOf(int year, int month, int day, int hour, int minute,
+                                        int second, std::uint32_t nanosecond) {
+  if (year < 1601 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+      second > 60)
+    return std::nullopt;
+  // Days from 1601-01-01 by the civil-from-days inverse (proleptic Gregorian).
+  auto daysFromCivil = [](std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = unsigned(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;  // days since 1970-01-01
+  };
+  std::int64_t days = daysFromCivil(year, unsigned(month), unsigned(day)) -
+                      daysFromCivil(1601, 1, 1);
+  std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+  return std::uint64_t(seconds) * 10000000ull + nanosecond / 100;
+}
+
+std::string Manifest::PlaceOfKey(const std::string& key) const {
+  auto found = keyLines.find(key);
+  return found == keyLines.end() ? path + ": " : path + ":" + std::to_string(found->second) + ": ";
+}
+
+std::string Manifest::PlaceOfFile(std::size_t index, const std::string& key) const {
+  if (index >= files.size()) return path + ": ";
+  auto found = files[index].keyLines.find(key);
+  int line = found == files[index].keyLines.end() ? files[index].line : found->second;
+  return path + ":" + std::to_string(line) + ": ";
+}
+
+std::string Manifest::PlaceOf(const LayoutProblem& problem) const {
+  if (problem.file >= 0) return PlaceOfFile(std::size_t(problem.file), problem.field);
+  if (problem.association >= 0 && std::size_t(problem.association) < associations.size()) {
+    const ManifestAssociation& association = associations[std::size_t(problem.association)];
+    auto found = association.keyLines.find(problem.field);
+    int line = found == association.keyLines.end() ? association.line : found->second;
+    return path + ":" + std::to_string(line) + ": ";
+  }
+  return PlaceOfKey(problem.field);
+}
+
+Manifest ReadManifest(const std::string& path) {
+  Reader reader(path);
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) Fail(path + ": the manifest cannot be opened");
+  toml::table root;
+  try {
+    root = toml::parse_file(path);
+  } catch (const toml::parse_error& problem) {
+    reader.FailAt(int(problem.source().begin.line), std::string(problem.description()));
+  }
+
+  Manifest manifest;
+  manifest.path = path;
+  reader.CheckKeys(root,
+                   {"name", "version", "language", "patch", "display_icon", "skin", "stub", "file",
+                    "association"},
+                   "the manifest", manifest.keyLines);
+  PackageLayout& layout = manifest.layout;
+  layout.name = *reader.AnsiString(root, "name", 1, true);
+  if (!IsPlainPackageName(layout.name.c_str()))
+    reader.FailAt(manifest.keyLines["name"],
+                  "\"name\" names the uninstall entry and the setup copy: one plain name, "
+                  "without \\, / or :");
+  std::string version = *reader.String(root, "version", 1, true);
+  if (!ParseVersion(version, layout.versionMajor, layout.versionMinor))
+    reader.FailAt(manifest.keyLines["version"],
+                  "\"version\" must be \"major.minor\" with major 0 to 255 and minor 0 to 65535");
+  std::string language = reader.String(root, "language", 1, false).value_or("de");
+  if (language != "de" && language != "en")
+    reader.FailAt(manifest.keyLines["language"], "\"language\" must be \"de\" or \"en\"");
+  layout.language = language == "de" ? 1 : 0;
+  layout.patch = reader.Bool(root, "patch").value_or(false) ? 1 : 0;
+  layout.displayIcon = reader.AnsiString(root, "display_icon", 1, false).value_or("");
+  if (auto skin = reader.String(root, "skin", 1, false)) manifest.skinPath = reader.Path(*skin);
+  if (auto stub = reader.String(root, "stub", 1, false)) manifest.stubPath = reader.Path(*stub);
+
+  ReadTables(reader, root, "file", ReadFileTable, manifest);
+  ReadTables(reader, root, "association", ReadAssociationTable, manifest);
+
+  // The icon reference names a program-folder file, then a comma and an index.
+  if (!layout.displayIcon.empty()) {
+    std::string file = layout.displayIcon.substr(0, layout.displayIcon.rfind(','));
+    bool carried = false;
+    for (const PackageFile& entry : layout.files)
+      carried = carried || (entry.folderKind == 0 && SameText(entry.name.c_str(), file.c_str()));
+    if (!carried)
+      reader.FailAt(manifest.keyLines["display_icon"],
+                    "\"display_icon\": \"" + file + "\" is not a program-folder file of this package");
+  }
+  return manifest;
+}

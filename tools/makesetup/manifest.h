@@ -1,0 +1,47 @@
+// The publisher's manifest (TOML), read into a package layout.
+//
+// Every problem is reported as one line naming the manifest and the line of
+// the key or table concerned; texts are turned from UTF-8 into the package's
+// ANSI code page here, paths stay as given (relative to the manifest).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "package/package_writer.h"
+
+struct ManifestFile {
+  std::string source;  // path of the file to carry; empty for a data-only entry
+  bool hasTime = false;
+  int line = 0;        // of its [[file]] table
+  std::map<std::string, int> keyLines;
+};
+
+struct ManifestAssociation {
+  int line = 0;
+  std::map<std::string, int> keyLines;
+};
+
+struct Manifest {
+  std::string path;
+  PackageLayout layout;  // without skin and file data
+  std::vector<ManifestFile> files;
+  std::vector<ManifestAssociation> associations;
+  std::string skinPath;  // empty: the default skin
+  std::string stubPath;  // empty: none named
+  std::map<std::string, int> keyLines;
+
+  // "demo.toml:12: " for the key or table a problem concerns.
+  std::string PlaceOf(const LayoutProblem& problem) const;
+  std::string PlaceOfKey(const std::string& key) const;
+  std::string PlaceOfFile(std::size_t index, const std::string& key = "") const;
+};
+
+// Reads and checks the manifest; throws ToolError on any problem.
+Manifest ReadManifest(const std::string& path);
+
+// FILETIME of a UTC calendar time; nothing when before 1601.
+std::optional<std::uint64_t> FileTimeOf(int year, int month, int day, int hour, int minute,
+                                        int second, std::uint32_t nanosecond);
