@@ -1,0 +1,296 @@
+// File associations under Wine: the keys under HKEY_CLASSES_ROOT and the saved
+// former types in the uninstall entry, read back through the registry API, and
+// the shell's association-change notification counted by a registered window.
+// Extensions, type names and the package name are unique to this process.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/windows_api.h"
+#include "package/package_directory.h"
+#include "setup/setup_context.h"
+#include "support/capture_log.h"
+#include "support/win_helpers.h"
+#include "system/file_associations.h"
+#include "system/uninstall_entry.h"
+
+namespace {
+
+constexpr UINT NotifyMessage = WM_USER + 7;
+
+// Default value of a key under HKEY_CLASSES_ROOT; "<none>" when the key is
+// missing.
+std::string DefaultOf(const std::string& key) {
+  HKEY opened;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return "<none>";
+  char buffer[1024] = "";
+  DWORD size = sizeof buffer - 1;
+  DWORD type = 0;
+  LONG status = RegQueryValueExA(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                 &size);
+  RegCloseKey(opened);
+  if (status != ERROR_SUCCESS) return "<no value>";
+  return type == REG_SZ ? std::string(buffer) : "<not a string>";
+}
+
+void SetDefault(const std::string& key, const std::string& value) {
+  HKEY created;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &created, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 DWORD(value.size() + 1));
+  RegCloseKey(created);
+}
+
+void DeleteTree(const std::string& key) { RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()); }
+
+void MakeAssociation(FileAssociation& association, const std::string& extension,
+                     const char* program, std::uint16_t iconIndex, bool selected) {
+  std::string texts = extension + '\0' + program + '\0' + "Beschreibung" + '\0';
+  association.textArea = std::make_unique<char[]>(texts.size());
+  std::memcpy(association.textArea.get(), texts.data(), texts.size());
+  association.textSize = std::uint16_t(texts.size());
+  association.secondText = std::uint16_t(extension.size() + 1);
+  association.thirdText = std::uint16_t(extension.size() + 1 + std::strlen(program) + 1);
+  association.iconIndex = iconIndex;
+  association.selected = selected;
+}
+
+// A window registered for the shell's association-change notifications.
+class ShellNotifications {
+ public:
+  ShellNotifications() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "sysB_assoc_notify";
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, "sysB_assoc_notify", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, windowClass.hInstance, nullptr);
+    SHChangeNotifyEntry everything = {nullptr, TRUE};
+    id = SHChangeNotifyRegister(window, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+                                SHCNE_ASSOCCHANGED, NotifyMessage, 1, &everything);
+  }
+  ~ShellNotifications() {
+    SHChangeNotifyDeregister(id);
+    DestroyWindow(window);
+  }
+  bool Ready() const { return window && id; }
+  // Notifications received since the last call.
+  int Take() {
+    MSG message;
+    while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    int taken = received;
+    received = 0;
+    return taken;
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == NotifyMessage) ++received;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  static inline int received = 0;
+  HWND window = nullptr;
+  ULONG id = 0;
+};
+
+class FileAssociations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(notifications.Ready());
+    savedName = PackageName;
+    name = UniqueName("sysB_Assoc");
+    PackageName.Set(name.c_str());
+    ASSERT_TRUE(BuildUninstallKeyName(UninstallKeyName, name.c_str()));
+    HKEY entry;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &entry, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(entry);
+    // txt stands for an extension with a former type, fresh for one without.
+    txt = UniqueName("sysbtxt");
+    fresh = UniqueName("sysbnew");
+    oldType = UniqueName("sysb_txtfile");
+    SetDefault("." + txt, oldType);
+    context = std::make_unique<SetupContext>();
+    context->package.ProgramFolder.Set("D:\\Apps\\Demo");
+    notifications.Take();
+  }
+  void TearDown() override {
+    for (const std::string& extension : {txt, fresh}) {
+      DeleteTree("." + extension);
+      DeleteTree(FileTypeName(name.c_str(), extension.c_str()));
+    }
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str());
+    PackageName = savedName;
+    UninstallKeyName.clear();
+  }
+
+  std::string Saved(const std::string& extension) {
+    HKEY entry;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), 0, KEY_READ, &entry) !=
+        ERROR_SUCCESS)
+      return "<no entry>";
+    char buffer[600] = "";
+    DWORD size = sizeof buffer - 1;
+    LONG status = RegQueryValueExA(entry, extension.c_str(), nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(entry);
+    return status == ERROR_SUCCESS ? buffer : "<none>";
+  }
+  std::string Type(const std::string& extension) {
+    return FileTypeName(name.c_str(), extension.c_str());
+  }
+  // The package declares txt (Viewer.exe, icon 2) and fresh (Demo.exe, icon 0).
+  void DeclareBoth(bool txtSelected, bool freshSelected) {
+    PackageDirectory& package = context->package;
+    MakeAssociation(package.associations[0], txt, "Viewer.exe", 2, txtSelected);
+    MakeAssociation(package.associations[1], fresh, "Demo.exe", 0, freshSelected);
+    package.associationCount = 2;
+  }
+  void ExpectRegistered(const std::string& extension, const char* program, int icon) {
+    SCOPED_TRACE(extension);
+    std::string type = Type(extension);
+    std::string path = std::string("D:\\Apps\\Demo\\") + program;
+    EXPECT_EQ(DefaultOf("." + extension), type);
+    EXPECT_EQ(DefaultOf(type), "<no value>");
+    EXPECT_EQ(DefaultOf(type + "\\DefaultIcon"), "\"" + path + "\"," + std::to_string(icon));
+    EXPECT_EQ(DefaultOf(type + "\\shell\\open\\command"), "\"" + path + "\"");
+    EXPECT_EQ(DefaultOf(type + "\\shell\\open\\ddeexec"), "%1");
+    EXPECT_EQ(DefaultOf(type + "\\shell\\open\\ddeexec\\Application"), path);
+    EXPECT_EQ(DefaultOf(type + "\\shell\\open\\ddeexec\\Topic"), "openfile");
+  }
+
+  ShellNotifications notifications;
+  CaptureLog log;
+  Text savedName;
+  std::string name, txt, fresh, oldType;
+  std::unique_ptr<SetupContext> context;
+};
+
+TEST_F(FileAssociations, InstallReinstallAndRemove) {
+  DeclareBoth(true, true);
+  UpdateFileTypes(*context);
+  EXPECT_EQ(Saved(txt), oldType);
+  EXPECT_EQ(Saved(fresh), "<none>");
+  ExpectRegistered(txt, "Viewer.exe", 2);
+  ExpectRegistered(fresh, "Demo.exe", 0);
+  EXPECT_EQ(notifications.Take(), 1);
+  PackageDirectory& installed = context->installed;
+  ASSERT_EQ(installed.associationCount, 2);
+  EXPECT_STREQ(installed.associations[0].Extension(), txt.c_str());
+  EXPECT_STREQ(installed.associations[1].Program(), "Demo.exe");
+  EXPECT_TRUE(installed.associations[0].selected && installed.associations[1].selected);
+
+  // Another program took .txt over meanwhile; the reinstallation registers
+  // again but keeps the type saved first.
+  SetDefault("." + txt, "sysb_intruder");
+  UpdateFileTypes(*context);
+  EXPECT_EQ(Saved(txt), oldType);
+  ExpectRegistered(txt, "Viewer.exe", 2);
+  EXPECT_EQ(notifications.Take(), 1);
+
+  RemoveAllFileTypes(installed);
+  EXPECT_EQ(installed.associationCount, 0);
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_EQ(DefaultOf("." + fresh), "<none>") << "no former type: the key goes";
+  for (const std::string& extension : {txt, fresh})
+    for (const std::string& key : FileTypeKeysToDelete(Type(extension).c_str()))
+      EXPECT_EQ(DefaultOf(key), "<none>") << key;
+  EXPECT_EQ(notifications.Take(), 1);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileAssociations, UpdateDeselectsAndDropsTypes) {
+  DeclareBoth(true, true);
+  UpdateFileTypes(*context);
+  notifications.Take();
+
+  // The user unticks txt; the new version no longer declares fresh.
+  ReleasePackageDirectory(context->package);
+  MakeAssociation(context->package.associations[0], txt, "Viewer.exe", 2, false);
+  context->package.associationCount = 1;
+  UpdateFileTypes(*context);
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_EQ(DefaultOf(Type(txt)), "<none>");
+  EXPECT_EQ(DefaultOf("." + fresh), "<none>");
+  EXPECT_EQ(DefaultOf(Type(fresh) + "\\shell"), "<none>");
+  ASSERT_EQ(context->installed.associationCount, 1);
+  EXPECT_STREQ(context->installed.associations[0].Extension(), txt.c_str());
+  EXPECT_FALSE(context->installed.associations[0].selected);
+  EXPECT_EQ(notifications.Take(), 1);
+
+  // Nothing selected and nothing registered: nothing changes, nobody is told.
+  UpdateFileTypes(*context);
+  RemoveAllFileTypes(context->installed);
+  EXPECT_EQ(notifications.Take(), 0);
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileAssociations, MissingDefaultIconStopsTheRemoval) {
+  DeclareBoth(true, false);
+  UpdateFileTypes(*context);
+  notifications.Take();
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, (Type(txt) + "\\DefaultIcon").c_str()), ERROR_SUCCESS);
+
+  EXPECT_THROW(RemoveAllFileTypes(context->installed), AbortException);
+  EXPECT_EQ(log.errors,
+            std::vector<std::string>{"Die Dateizuordnung " + txt + " wurde nicht gelöscht"});
+  // The other keys went and the former type is back; the shell is told.
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_EQ(DefaultOf(Type(txt) + "\\shell\\open\\command"), "<none>");
+  EXPECT_EQ(DefaultOf(Type(txt)), "<none>");
+  EXPECT_EQ(notifications.Take(), 1);
+  // Pressing "Entfernen" again goes on with what is left.
+  log.Clear();
+  RemoveAllFileTypes(context->installed);
+  EXPECT_EQ(context->installed.associationCount, 0);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileAssociations, RegisteredTypesAreRecognised) {
+  PackageDirectory& installed = context->installed;
+  MakeAssociation(installed.associations[0], txt, "Viewer.exe", 0, false);
+  MakeAssociation(installed.associations[1], fresh, "Viewer.exe", 0, false);
+  installed.associationCount = 2;
+  SetDefault("." + txt, Type(txt));
+  MarkRegisteredAssociations(installed);
+  EXPECT_TRUE(installed.associations[0].selected);
+  EXPECT_FALSE(installed.associations[1].selected) << "no .ext key";
+
+  // The comparison is exact: the type name in another case is not ours.
+  std::string upper = Type(txt);
+  for (char& c : upper) c = char(toupper(c));
+  SetDefault("." + txt, upper);
+  installed.associations[0].selected = false;
+  MarkRegisteredAssociations(installed);
+  EXPECT_FALSE(installed.associations[0].selected);
+}
+
+TEST_F(FileAssociations, RegistrationThatCannotBeCompletedAborts) {
+  // A key name longer than the registry allows cannot be created: that is a
+  // failed registration, never a silent success. An extension that would
+  // reach into another key is refused before anything is written.
+  for (const std::string& extension : {std::string(300, 'x'), txt + "\\shell"}) {
+    SCOPED_TRACE(extension.substr(0, 20));
+    ReleasePackageDirectory(context->package);
+    MakeAssociation(context->package.associations[0], extension, "Viewer.exe", 0, true);
+    context->package.associationCount = 1;
+    log.Clear();
+    EXPECT_THROW(UpdateFileTypes(*context), AbortException);
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Die Dateizuordnung " + extension +
+                                                   " konnte nicht registriert werden"});
+  }
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_EQ(DefaultOf("." + txt + "\\shell"), "<none>");
+}
+
+}  // namespace
