@@ -42,7 +42,11 @@ std::uint32_t TextReader::ReadLine(char* destination, std::uint32_t capacity) {
     if (c == 9) {
       if (limit - stored < 3) {
         // The tab stays for the next line; this one is filled up with spaces.
+        // A tab at the start of a line that can never hold three spaces is
+        // consumed all the same, or the next call would stop at it again.
+        bool first = stored == 0;
         while (stored < limit) destination[stored++] = ' ';
+        if (first) NextChar();
         break;
       }
       destination[stored++] = ' ';

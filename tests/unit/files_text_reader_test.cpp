@@ -73,6 +73,10 @@ TEST(TextReader, TabThatNoLongerFitsFillsTheLineAndStaysForTheNext) {
   Lines got = ReadAll("abcde\tx", 8);
   EXPECT_EQ(got.lines, (std::vector<std::string>{"abcde  ", "   x"}));
   EXPECT_EQ(log.messages, std::vector<std::string>{Cut});
+
+  // A line too short for any tab still moves on past it.
+  got = ReadAll("\t\tab", 3);
+  EXPECT_EQ(got.lines, (std::vector<std::string>{"  ", "  ", "ab"}));
 }
 
 TEST(TextReader, ReadsAFileAcrossBufferRefills) {
