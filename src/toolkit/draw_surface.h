@@ -23,6 +23,7 @@
 struct HPEN__;
 using PenHandle = HPEN__*;
 class Image;
+class View;
 
 // A plain record embedded in its window; it does not own dc.
 struct DrawSurface {
@@ -107,6 +108,9 @@ void ExcludeRect(DrawSurface& surface, const Rect& rect);
 // A view's caption: the text centred (never left of rect) in the normal font,
 // black on white, the whole rectangle filled white; nothing for nil.
 void DrawCaptionText(DrawSurface& surface, const Rect& rect, const char* text);
+// The same over the view's rectangle in the surface of its window; nothing
+// for a view that is in no window.
+void DrawCaption(View& view, const char* text);
 
 // --- Geometry (pure) ----------------------------------------------------------
 

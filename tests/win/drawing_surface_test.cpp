@@ -9,6 +9,7 @@
 #include "base/windows_api.h"
 #include "images/image.h"
 #include "toolkit/draw_surface.h"
+#include "toolkit/view.h"
 
 namespace {
 
@@ -398,6 +399,29 @@ TEST_F(DrawingSurface, CaptionsAreCentredBlackOnWhite) {
   canvas.Fill(TipBackgroundColour);
   DrawCaptionText(surface, Rect{2, 2, 38, 20}, nullptr);
   EXPECT_EQ(canvas.At(5, 5), TipBackgroundColour);
+}
+
+TEST_F(DrawingSurface, ViewCaptionsGoToTheirWindowsSurface) {
+  Canvas expected(40, 30, TipBackgroundColour);
+  ViewHost host;
+  InitSurface(host.surface, canvas.dc(), 40, 30);
+  Group root;
+  root.host = &host;
+  View child;
+  child.parent = &root;
+  child.x = 3, child.y = 4, child.width = 30, child.height = 16;
+  DrawCaption(child, "Ja");
+  DrawSurface reference;
+  InitSurface(reference, expected.dc(), 40, 30);
+  DrawCaptionText(reference, Rect{3, 4, 33, 20}, "Ja");
+  EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
+  EXPECT_EQ(canvas.At(4, 5), WhiteColour);
+
+  View orphan;  // in no window: nothing to draw into
+  orphan.width = orphan.height = 10;
+  DrawCaption(orphan, "Ja");
+  RestoreSurface(host.surface);
+  RestoreSurface(reference);
 }
 
 }  // namespace
