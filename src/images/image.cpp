@@ -167,6 +167,37 @@ void CopyImage(Image& target, const Image& source) {
   std::memcpy(target.Block(), source.Block(), source.BlockSize());
 }
 
+void ConvertToImage32(Image& target, const Image& source) {
+  if (&target == &source) return;
+  if (source.Empty()) {
+    FreeImage(target);
+    return;
+  }
+  std::uint32_t bits = source.BitsPerPixel();
+  if (bits == 32) {
+    CopyImage(target, source);
+    return;
+  }
+  std::int32_t width = source.Width(), height = source.Height();
+  CreateImage32(target, width, height);
+  const std::uint8_t* table = source.ColourTable();
+  std::uint32_t colours = source.ColourCount();
+  for (std::int32_t r = 0; r < height; ++r) {
+    const std::uint8_t* in = source.StoredRow(r);
+    std::uint8_t* out = target.StoredRow(r);
+    for (std::int32_t x = 0; x < width; ++x, out += 4) {
+      if (bits == 24) {
+        std::memcpy(out, in + std::size_t(x) * 3, 3);
+        out[3] = 255;
+      } else if (bits == 8 && in[x] < colours) {
+        std::memcpy(out, table + std::size_t(in[x]) * 4, 4);
+      } else {
+        StorePixel(out, 0);  // an index beyond the table, or an unknown depth
+      }
+    }
+  }
+}
+
 std::uint8_t* PixelRows(Image& image) {
   if (image.Empty()) return nullptr;
   return image.Block() + ImageHeaderSize + std::size_t(image.ColourCount()) * 4;

@@ -101,6 +101,10 @@ void WhitePixelImage(Image& image);
 // Replaces target by a copy of source's block (empty when source is empty).
 void CopyImage(Image& target, const Image& source);
 
+// Replaces target by a 32-bit copy of source: 8-bit pixels through the
+// colour table (alpha included), 24-bit ones opaque.
+void ConvertToImage32(Image& target, const Image& source);
+
 // Start of the stored rows (after header and colour table); null when empty.
 std::uint8_t* PixelRows(Image& image);
 const std::uint8_t* PixelRows(const Image& image);

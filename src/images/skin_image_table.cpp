@@ -1,0 +1,114 @@
+// The skin image table; see skin_image_table.h.
+#include "images/skin_image_table.h"
+
+#include <memory>
+#include <new>
+
+#include "base/text.h"
+#include "files/log.h"
+#include "images/png_decoder.h"
+
+SkinImageTable SkinImages;
+
+SkinImageTable::~SkinImageTable() { CloseSkinImages(); }
+
+void SkinImageTable::InitSkinImages() {
+  CloseSkinImages();
+  file.InitUnopened();
+  WhitePixelImage(fallback);
+}
+
+void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset) {
+  for (Record& record : directory) record = Record{};
+  try {
+    file.SetName(path);
+    file.Open(OpenMode::ReadShared);
+    fileSize = file.GetSize();
+    file.Seek(blockOffset);
+    std::uint8_t raw[SkinDirectorySize];
+    file.ReadExact(raw, SkinDirectorySize);
+    for (std::uint32_t i = 0; i < SkinRecordCount; ++i) {
+      SkinRecord record = ReadSkinRecord(raw, i);
+      directory[i].offset = blockOffset + record.offset;
+      directory[i].size = record.size;
+      CopyText(directory[i].name, SkinNameCapacity, record.name);
+    }
+  } catch (const AbortException&) {
+    // The file layer has written its line; the setup goes on without skin.
+    file.Close();
+  }
+}
+
+std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
+  if (file.IsOpen())
+    for (std::uint32_t i = SkinRecordCount; i >= 1; --i)
+      if (directory[i - 1].name[0] && SameText(directory[i - 1].name, name)) return std::uint16_t(i);
+  if (report) LogMessageF("Bild %s nicht gefunden", name);
+  return 0;
+}
+
+const char* SkinImageTable::RecordName(std::uint16_t index) const {
+  if (index == 0 || index > SkinRecordCount) return "";
+  return directory[index - 1].name;
+}
+
+const Image& SkinImageTable::Fallback() {
+  // CloseSkinImages frees the fallback with the cache; a request after it
+  // still gets a drawable picture.
+  if (fallback.Empty()) WhitePixelImage(fallback);
+  return fallback;
+}
+
+const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom, PixelValue colourTop) {
+  for (std::uint16_t i = 0; i < cacheCount; ++i) {
+    const SkinCacheEntry& entry = cache[i];
+    if (entry.colourBottom == colourBottom && entry.colourTop == colourTop && entry.kind == 0 &&
+        SameText(RecordName(entry.directoryIndex), name))
+      return entry.image;
+  }
+  std::uint16_t index = FindSkinImage(name, true);
+  if (index == 0) return Fallback();
+  // The program asks for far fewer images than the cache holds; should it
+  // ever be full, the picture is the fallback rather than a block that
+  // nothing would free.
+  if (cacheCount >= CacheCapacity) return Fallback();
+  SkinCacheEntry& entry = cache[cacheCount];
+  DecodeSkinImage(index, entry.image);
+  FlattenOnGradient(entry.image, colourBottom, colourTop);
+  entry.colourBottom = colourBottom;
+  entry.colourTop = colourTop;
+  entry.directoryIndex = index;
+  entry.kind = 0;
+  ++cacheCount;
+  return entry.image;
+}
+
+void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
+  try {
+    if (index == 0 || index > SkinRecordCount || !file.IsOpen()) throw AbortException{};
+    const Record& record = directory[index - 1];
+    // A record that reaches past the end of the file is corrupt; it is not
+    // read, so a bogus size cannot make the table allocate it.
+    if (record.offset > fileSize || record.size > fileSize - record.offset) throw AbortException{};
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[record.size ? record.size : 1]);
+    file.Seek(record.offset);
+    file.ReadExact(data.get(), record.size);
+    BufferedReader reader;
+    reader.OpenMemory(record.name, data.get(), record.size);
+    DecodePng(image, reader);
+  } catch (const AbortException&) {
+    CopyImage(image, Fallback());
+  } catch (const std::bad_alloc&) {
+    CopyImage(image, Fallback());
+  }
+}
+
+void SkinImageTable::CloseSkinImages() {
+  for (std::uint16_t i = 0; i < cacheCount; ++i) {
+    FreeImage(cache[i].image);
+    cache[i] = SkinCacheEntry{};
+  }
+  cacheCount = 0;
+  FreeImage(fallback);
+  file.Close();
+}
