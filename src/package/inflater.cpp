@@ -592,8 +592,28 @@ void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, s
     available -= codeLength + extra;
 
     std::uint32_t done = std::uint32_t(out - destination);
-    if (distance > done || length + CopyOvershoot > std::uint32_t(outEnd - out)) {
-      // Reaches into the window or nearly fills the caller's buffer.
+    bool roomy = length + CopyOvershoot <= std::uint32_t(outEnd - out);
+    if (distance > done) {
+      // Reaches back before this call's output, into the window. The common
+      // case lies wholly in it without wrapping round, and the words read
+      // past its end stay inside the array.
+      std::uint32_t back = distance - done;
+      std::uint32_t from = (windowPos + WindowSize - back) & WindowMask;
+      if (roomy && length <= back && from + length + CopyOvershoot <= WindowSize) {
+        const std::uint8_t* source = window + from;
+        std::uint8_t* const stop = out + length;
+        do {
+          std::memcpy(out, source, 8);
+          out += 8;
+          source += 8;
+        } while (out < stop);
+        out = stop;
+        continue;
+      }
+    }
+    if (distance > done || !roomy) {
+      // Wraps round the window, continues into this call's output or nearly
+      // fills the caller's buffer.
       copyDistance = distance;
       copyLength = length;
       CopyMatchBulk(destination, done, count);
