@@ -1,0 +1,208 @@
+// makesetup on bad input: one error line naming what is wrong (and, for a
+// manifest, its line), exit status 1, and no output file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "native/makesetup_run.h"
+#include "package/package_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MakesetupErrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = ScratchFolder("package_makesetup_errors");
+    WriteBytes(folder / "stub.exe", "MZ stub");
+    WriteBytes(folder / "tool.exe", "tool");
+    WriteBytes(folder / "short.skin", std::string(100, '\0'));
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  // The error line of a failed build, which must leave no output behind.
+  std::string FailedBuild(const std::string& manifest, const std::string& options = "") {
+    WriteBytes(folder / "m.toml", manifest);
+    fs::path out = folder / "out.exe";
+    RunResult run = RunMakesetup("build " + Quote(folder / "m.toml") + " -o " + Quote(out) + options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(out));
+    for (auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find("out.exe"), std::string::npos) << entry.path();
+    return OneLine(run.error);
+  }
+
+  std::string OneLine(const std::string& error) {
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+    EXPECT_EQ(error.rfind("makesetup: ", 0), 0u) << error;
+    return error;
+  }
+
+  std::string At(int line) { return (folder / "m.toml").string() + ":" + std::to_string(line) + ": "; }
+
+  fs::path folder;
+};
+
+const std::string Head = "name = \"Demo\"\nversion = \"1.0\"\nstub = \"stub.exe\"\n";  // lines 1-3
+const std::string Tool = "[[file]]\nsource = \"tool.exe\"\n";                       // lines 4-5
+
+TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
+  struct Case {
+    std::string manifest;
+    int line;
+    const char* says;
+  };
+  std::string many;
+  for (int i = 0; i < 20; ++i)
+    many += "[[file]]\nsource = \"tool.exe\"\nname = \"t" + std::to_string(i) + "\"\n";
+  std::string associations;
+  for (int i = 0; i < 5; ++i)
+    associations += "[[association]]\nextension = \"e" + std::to_string(i) + "\"\nprogram = \"tool.exe\"\n";
+  const Case cases[] = {
+      {"name = \"Demo\"\nversion = 1.0 x\n", 2, ""},  // TOML syntax
+      {"version = \"1.0\"\n", 1, "missing key \"name\""},
+      {"name = \"Demo\"\nversion = \"1\"\n", 2, "\"version\" must be \"major.minor\""},
+      {"name = \"Demo\"\nversion = \"256.0\"\n", 2, "\"version\""},
+      {"name = \"Demo\"\nversion = \"1.65536\"\n", 2, "\"version\""},
+      {Head + "langauge = \"de\"\n", 4, "unknown key \"langauge\""},
+      {Head + "language = \"fr\"\n", 4, "\"language\" must be \"de\" or \"en\""},
+      {Head + "patch = \"yes\"\n", 4, "\"patch\" must be true or false"},
+      {"name = \"..\\\\Demo\"\nversion = \"1.0\"\n", 1, "one plain name"},
+      {"name = \"Demo\\u4e2d\"\nversion = \"1.0\"\n", 1, "Windows-1252"},
+      {"name = \"" + std::string(513, 'n') + "\"\nversion = \"1.0\"\n", 1, "longer than 512 bytes"},
+      {Head + Tool + "folder = \"daten\"\n", 6, "\"folder\" must be"},
+      {Head + Tool + "shortcut = \"desktop\"\n", 6, "\"shortcut\" must be"},
+      {Head + Tool + "icon = 256\n", 6, "\"icon\" must be a whole number from 0 to 255"},
+      {Head + Tool + "name = \"..\\\\..\\\\x.exe\"\n", 6, "relative path"},
+      {Head + Tool + "name = \"C:/x.exe\"\n", 6, "relative path"},
+      {Head + Tool + "time = \"gestern\"\n", 6, "\"time\" must be a date and time"},
+      {Head + Tool + "sorce = \"x\"\n", 6, "unknown key \"sorce\""},
+      {Head + "[[file]]\nname = \"x.exe\"\n", 4, "missing key \"source\""},
+      {Head + "[[file]]\nsource = \"fehlt.exe\"\n", 5, "fehlt.exe"},
+      {Head + "[[file]]\nfolder = \"data-only\"\nname = \"x\"\nsource = \"tool.exe\"\n", 7,
+       "remove \"source\""},
+      {Head + Tool + Tool, 6, "already has a file named \"tool.exe\""},
+      {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"TOOL.EXE\"\n", 8, "already has a file"},
+      {Head + many, 61, "at most 19 files"},
+      {Head + Tool + associations, 18, "at most 4 associations"},
+      {Head + Tool + "[[association]]\nextension = \"demo\"\nprogram = \"andere.exe\"\n", 8,
+       "not a program-folder file"},
+      {Head + Tool + "[[association]]\nextension = \"\"\nprogram = \"tool.exe\"\n", 7, "\"extension\""},
+      {Head + Tool + "[[association]]\nextension = \"a\"\nprogram = \"tool.exe\"\nicon = -1\n", 9,
+       "\"icon\""},
+      {Head + Tool + "[[association]]\nprogram = \"tool.exe\"\n", 6, "missing key \"extension\""},
+      {Head + "display_icon = \"fehlt.exe,0\"\n" + Tool, 4, "not a program-folder file"},
+      {Head + "skin = \"short.skin\"\n", 4, "no skin block"},
+      {Head + "skin = \"fehlt.skin\"\n", 4, "fehlt.skin"},
+      // German, patch, 255.65535: the header sum exceeds 16 bits.
+      {"name = \"Demo\"\nversion = \"255.65535\"\npatch = true\nstub = \"stub.exe\"\n", 2,
+       "header check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manifest.substr(0, 200));
+    std::string error = FailedBuild(c.manifest);
+    EXPECT_NE(error.find(At(c.line)), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
+  struct Case {
+    std::string arguments;
+    const char* says;
+  };
+  WriteBytes(folder / "m.toml", Head + Tool);
+  std::string manifest = Quote(folder / "m.toml");
+  std::string out = " -o " + Quote(folder / "out.exe");
+  const Case cases[] = {
+      {"", "usage"},
+      {"bauen", "unknown command"},
+      {"build", "usage"},
+      {"build " + manifest, "no output given"},
+      {"build " + manifest + out + " --level 13", "--level must be"},
+      {"build " + manifest + out + " --level", "--level needs a value"},
+      {"build " + manifest + out + " --fast", "unknown option --fast"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "fehlt.exe"), "fehlt.exe does not exist"},
+      {"build " + Quote(folder / "fehlt.toml") + out, "fehlt.toml: the manifest cannot be opened"},
+      {"list", "usage"},
+      {"extract " + Quote(folder / "stub.exe"), "usage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    RunResult run = RunMakesetup(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.error.find(c.says), std::string::npos) << run.error;
+    EXPECT_FALSE(fs::exists(folder / "out.exe"));
+  }
+  // Without stub in the manifest or --stub, the message says where the default would be.
+  WriteBytes(folder / "m.toml", "name = \"Demo\"\nversion = \"1.0\"\n");
+  fs::path defaultStub = MAKESETUP_DEFAULT_STUB;
+  if (!fs::exists(defaultStub)) {
+    RunResult run = RunMakesetup("build " + manifest + out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(OneLine(run.error).find("build the Windows tree first"), std::string::npos) << run.error;
+  }
+}
+
+// list and extract of files that are no installer, or damaged ones.
+TEST_F(MakesetupErrors, BadInstallers) {
+  WriteBytes(folder / "m.toml", Head + Tool + "[[file]]\nsource = \"big.txt\"\n");
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "Zeile " + std::to_string(i) + "\n";
+  WriteBytes(folder / "big.txt", text);
+  fs::path good = folder / "good.exe";
+  ASSERT_EQ(RunMakesetup("build " + Quote(folder / "m.toml") + " -o " + Quote(good)).status, 0);
+  std::string bytes = ReadBytes(good);
+
+  PackageDirectory directory;
+  ASSERT_TRUE(ReadPackageDirectory(directory, good.c_str()));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string says;         // by list and extract
+    std::string extractSays;  // when only extract finds it
+  };
+  // big.txt's stream starts with a block of the reserved type 3.
+  std::string damagedData = bytes;
+  damagedData[directory.entries[2]->dataOffset] = char(0x07);
+  std::string header = bytes;
+  header[directory.directoryOffset + 3] ^= 1;
+  const std::string invalid = Utf8(u8"Ungültiges Trelvik Software Paket.");
+  const Case cases[] = {
+      {"empty", "", invalid, ""},
+      {"text", "nur ein Text, kein Installer\n", invalid, ""},
+      {"stub only", "MZ stub", invalid, ""},
+      {"truncated", bytes.substr(0, bytes.size() - 10), invalid, ""},
+      {"header", header, invalid, ""},
+      {"damaged data", damagedData, "", "big.txt): cannot be unpacked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path installer = folder / "bad.exe";
+    WriteBytes(installer, c.bytes);
+    RunResult list = RunMakesetup("list " + Quote(installer));
+    RunResult extract = RunMakesetup("extract " + Quote(installer) + " " + Quote(folder / "x"));
+    if (!c.says.empty()) {
+      EXPECT_EQ(list.status, 1);
+      EXPECT_EQ(OneLine(list.error), "makesetup: " + installer.string() + ": " + c.says + "\n");
+      EXPECT_EQ(OneLine(extract.error), "makesetup: " + installer.string() + ": " + c.says + "\n");
+      EXPECT_FALSE(fs::exists(folder / "x"));
+    } else {
+      EXPECT_EQ(list.status, 0);
+      EXPECT_NE(OneLine(extract.error).find(c.extractSays), std::string::npos) << extract.error;
+    }
+    EXPECT_EQ(extract.status, 1);
+  }
+  RunResult missing = RunMakesetup("list " + Quote(folder / "fehlt.exe"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(OneLine(missing.error).find(Utf8(u8"Fehler beim Öffnen der Datei: ")), std::string::npos);
+  RunResult directoryGiven = RunMakesetup("list " + Quote(folder));
+  EXPECT_EQ(directoryGiven.status, 1);
+  OneLine(directoryGiven.error);
+}
+
+}  // namespace
