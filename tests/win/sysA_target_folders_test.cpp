@@ -156,6 +156,8 @@ TEST_F(FolderCreation, ProgramAndDataFolders) {
 }
 
 TEST_F(FolderCreation, EmptyParentsGoUntilOneHoldsSomething) {
+  // The scratch folder holds a file, so no walk here ever gets above it.
+  sysa::WriteFile(scratch / "bleibt.txt", "x");
   std::string deep = scratch / "A\\B\\C\\Demo";
   SHCreateDirectoryExA(nullptr, deep.c_str(), nullptr);
   sysa::WriteFile(scratch / "A\\B\\benutzer.txt", "x");
@@ -165,15 +167,14 @@ TEST_F(FolderCreation, EmptyParentsGoUntilOneHoldsSomething) {
   EXPECT_FALSE(sysa::Exists(scratch / "A\\B\\C"));
   EXPECT_TRUE(sysa::Exists(scratch / "A\\B\\benutzer.txt"));
 
-  // Once the user's file is gone, the walk goes up to the scratch folder,
-  // which still holds nothing else: it goes too, and its parent (the
-  // temporary folder) stops the walk.
+  // Once the user's file is gone, the walk removes B and A and stops at the
+  // scratch folder.
   DeleteFileA((scratch / "A\\B\\benutzer.txt").c_str());
   std::string b = scratch / "A\\B";
   ASSERT_TRUE(RemoveEmptyFolder(b.c_str()));
-  RemoveEmptyParents(b.c_str());
+  RemoveEmptyParents((b + "\\").c_str());  // a trailing backslash changes nothing
   EXPECT_FALSE(sysa::Exists(scratch / "A"));
-  EXPECT_FALSE(sysa::Exists(scratch.path));
+  EXPECT_TRUE(sysa::Exists(scratch / "bleibt.txt"));
   EXPECT_TRUE(log.lines.empty());
 }
 

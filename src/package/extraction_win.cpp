@@ -1,0 +1,309 @@
+// Installing, reconciling and removing package entries: files through the
+// file layer, services, and shortcuts.
+#include <algorithm>
+#include <cstring>
+
+#include "base/windows_api.h"
+#include "files/disk_file.h"
+#include "files/log.h"
+#include "files/paths.h"
+#include "package/extraction.h"
+#include "package/package_directory.h"
+#include "setup/setup_context.h"
+#include "system/services.h"
+#include "system/shortcuts.h"
+#include "system/target_folders.h"
+
+namespace {
+
+// What InstallEntry has placed so far, so that an abort in the middle still
+// leaves the installed state describing the files and services on disk.
+struct InstallProgress {
+  bool filePlaced = false;
+  bool serviceRegistered = false;
+};
+
+// Deletes folder\name; a failure has been logged by the file layer and aborts.
+// Without a folder nothing of ours can be meant: a bare name would be a file
+// in whatever the current folder is.
+void DeleteInFolder(const Text& folder, const char* name) {
+  if (folder.empty()) return;
+  if (!DeleteFileIn(folder.c_str(), name, DeleteReport::ReportFailures)) throw AbortException{};
+}
+
+// Entry names may reach into subfolders of their folder (tools\Viewer.exe);
+// those are made before the file is written ...
+void CreateSubfolders(const Text& folder, const char* name) {
+  const char* last = std::strrchr(name, '\\');
+  if (!last) return;
+  Text parent;
+  if (!JoinPath(folder.c_str(), name, parent)) return;  // the file's own open reports it
+  parent.data()[parent.size() - std::strlen(last)] = 0;
+  if (!CreateFolder(parent.c_str(), OnSuccess::Silent)) throw AbortException{};
+}
+
+// ... and removed again when the entry's file was the last thing in them.
+// The walk never leaves the entry's folder.
+void RemoveEmptySubfolders(const Text& folder, const char* name) {
+  if (!std::strchr(name, '\\')) return;
+  Text path;
+  if (!JoinPath(folder.c_str(), name, path)) return;
+  std::size_t floor = folder.size();
+  while (true) {
+    char* cut = std::strrchr(path.data(), '\\');
+    if (!cut || std::size_t(cut - path.data()) <= floor) return;
+    *cut = 0;
+    if (!RemoveDirectoryA(path.c_str())) return;
+  }
+}
+
+void DeleteEntryFile(const Text& folder, const char* name) {
+  if (folder.empty()) return;
+  DeleteInFolder(folder, name);
+  RemoveEmptySubfolders(folder, name);
+}
+
+bool SameFolder(const Text& a, const Text& b) { return SameText(a.c_str(), b.c_str()); }
+
+void MakeStartMenuLink(SetupContext& context, const char* target, const char* fileName,
+                       const char* iconFile, const char* arguments, int iconIndex) {
+  const PackageDirectory& package = context.package;
+  EnsureStartMenuFolder(context, package);
+  Text link;
+  bool joined = JoinPath(package.StartMenuFolder.c_str(), fileName, link);
+  if (!joined || !CreateShellLink(target, link.c_str(), iconFile, arguments, iconIndex))
+    LogErrorF("Start Menü Verknüpfung %s nicht erzeugt", joined ? link.c_str() : fileName);
+}
+
+void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
+             InstallProgress& progress) {
+  CreateSubfolders(EntryFolder(context.package, entry), entry.name.c_str());
+  DiskFile file;
+  file.SetName(path);
+  file.Open(OpenMode::CreateForWrite);  // clears a read-only attribute first
+  progress.filePlaced = true;
+  context.source.Seek(entry.dataOffset);
+  ExtractEntry(context, entry, file);
+  file.SetTime(entry.fileTime);
+  file.Close();
+}
+
+void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallProgress& progress) {
+  const PackageDirectory& package = context.package;
+  if (entry.folderKind == std::uint8_t(FolderKind::DataOnly)) return;
+  Text path;
+  if (!EntryPath(package, entry, path))
+    LogErrorF("Fehler beim Öffnen der Datei: %s", entry.name.c_str());
+
+  // Data the user keeps stays as it is; a missing data file is extracted.
+  bool keep = entry.folderKind == std::uint8_t(FolderKind::Data) && context.keepData &&
+              PathExists(path.c_str());
+  if (keep)
+    progress.filePlaced = true;
+  else
+    Extract(context, entry, path.c_str(), progress);
+
+  Text base;
+  EntryBaseName(entry.name.c_str(), base);
+  if (entry.service) {
+    if (!RegisterService(path.c_str(), base.c_str()))
+      LogErrorF("Der Dienst %s konnte nicht registriert werden", base.c_str());
+    progress.serviceRegistered = true;
+    if (package.startMenuLinks) {
+      for (ServiceCommand command : {ServiceCommand::Start, ServiceCommand::Stop}) {
+        Text name;
+        ServiceShortcutName(base.c_str(), command, name);
+        MakeStartMenuLink(context, path.c_str(), name.c_str(), path.c_str(),
+                          ServiceShortcutArguments(command), ServiceShortcutIconIndex(command));
+      }
+    }
+  }
+
+  if (entry.shortcutKind == 1 || entry.shortcutKind == 2) {
+    // A program shows its own icon; any other file the icon of the package's
+    // main program, its first file.
+    Text icon;
+    if (FileTypeOfName(entry.name.c_str()) != 3 && package.entryCount > 1 &&
+        !JoinPath(package.ProgramFolder.c_str(), package.entries[1]->name.c_str(), icon))
+      icon.clear();
+    Text name;
+    EntryShortcutName(entry.name.c_str(), name);
+    if (package.startMenuLinks)
+      MakeStartMenuLink(context, path.c_str(), name.c_str(), icon.c_str(), nullptr,
+                        entry.iconIndex);
+    if (entry.shortcutKind == 2 && package.desktopLinks) {
+      Text link;
+      bool joined = JoinPath(package.DesktopFolder.c_str(), name.c_str(), link);
+      if (!joined || !CreateShellLink(path.c_str(), link.c_str(), icon.c_str(), nullptr,
+                                      entry.iconIndex))
+        LogErrorF("Desktop Verknüpfung %s nicht erzeugt", joined ? link.c_str() : name.c_str());
+    }
+  }
+}
+
+// Frees record i of directory and moves the last record into its place.
+void DropRecord(PackageDirectory& directory, int i) {
+  int last = directory.entryCount - 1;
+  directory.entries[i].reset();
+  if (i != last) directory.entries[i] = std::move(directory.entries[last]);
+  directory.entryCount = std::uint16_t(last);
+}
+
+void AppendRecord(PackageDirectory& directory, const PackageEntry& entry) {
+  if (directory.entryCount == 0) {
+    directory.entries[0].reset();
+    directory.entryCount = 1;
+  }
+  // Only an installed copy with one name twice can have more records than
+  // the package; the model has no room for them.
+  if (directory.entryCount >= MaxEntries) LogError("Ungültiges Trelvik Software Paket.");
+  directory.entries[directory.entryCount] = std::make_unique<PackageEntry>(entry);
+  ++directory.entryCount;
+}
+
+bool SamePath(const PackageDirectory& a, const PackageEntry& x, const PackageDirectory& b,
+              const PackageEntry& y) {
+  Text first, second;
+  return EntryPath(a, x, first) && EntryPath(b, y, second) &&
+         SameText(first.c_str(), second.c_str());
+}
+
+// After an abort in InstallEntry: record what it placed before it stopped.
+void RecordPartial(SetupContext& context, int k, const PackageEntry& entry,
+                   const InstallProgress& progress) {
+  PackageDirectory& installed = context.installed;
+  if (!progress.filePlaced) return;
+  if (k == 0) {
+    PackageEntry placed = entry;
+    placed.service = progress.serviceRegistered ? 1 : 0;
+    if (installed.entryCount < MaxEntries) AppendRecord(installed, placed);
+    return;
+  }
+  PackageEntry& old = *installed.entries[k];
+  // An old file in another folder is still there; its record stays.
+  if (!SamePath(installed, old, context.package, entry)) return;
+  bool service = old.service || progress.serviceRegistered;
+  std::uint16_t shortcuts = std::max(old.shortcutKind, entry.shortcutKind);
+  old = entry;
+  old.service = service ? 1 : 0;
+  old.shortcutKind = shortcuts;
+}
+
+// Step b of the reconciliation for an entry the installed copy had: what the
+// old record placed and the new entry did not just replace is taken down.
+void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry& old) {
+  const PackageDirectory& package = context.package;
+  PackageDirectory& installed = context.installed;
+  if (!SameFolder(EntryFolder(installed, old), EntryFolder(package, entry)) &&
+      !SamePath(installed, old, package, entry))
+    DeleteEntryFile(EntryFolder(installed, old), old.name.c_str());
+
+  // A shortcut written a moment ago to the same file name in the same folder
+  // must not be deleted as the old one.
+  Text link;
+  EntryShortcutName(old.name.c_str(), link);
+  bool sameStartMenu = SameFolder(package.StartMenuFolder, installed.StartMenuFolder);
+  if (old.shortcutKind > 0 && installed.startMenuLinks &&
+      !(entry.shortcutKind > 0 && package.startMenuLinks && sameStartMenu))
+    DeleteInFolder(installed.StartMenuFolder, link.c_str());
+  if (old.shortcutKind == 2 && installed.desktopLinks &&
+      !(entry.shortcutKind == 2 && package.desktopLinks &&
+        SameFolder(package.DesktopFolder, installed.DesktopFolder)))
+    DeleteInFolder(installed.DesktopFolder, link.c_str());
+
+  if (old.service) {
+    Text base;
+    EntryBaseName(old.name.c_str(), base);
+    if (!entry.service)
+      RemoveService(installed, base.c_str());
+    else if (!package.startMenuLinks || !sameStartMenu)
+      RemoveServiceShortcuts(installed, base.c_str());
+  }
+  old = entry;
+}
+
+void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& package) {
+  if (SameFolder(installed.DataFolder, package.DataFolder) || installed.DataFolder.empty() ||
+      package.DataFolder.empty())
+    return;
+  for (int i = 1; i < installed.entryCount; ++i) {
+    const PackageEntry& entry = *installed.entries[i];
+    if (entry.folderKind == std::uint8_t(FolderKind::Program)) continue;
+    Text from, to;
+    if (!JoinPath(installed.DataFolder.c_str(), entry.name.c_str(), from) ||
+        !JoinPath(package.DataFolder.c_str(), entry.name.c_str(), to))
+      LogErrorF("Datei %s NICHT nach %s verschoben", {entry.name.c_str(), package.DataFolder.c_str()});
+    // The same folder written differently ("C:\Daten\" and "C:\Daten").
+    if (SameText(from.c_str(), to.c_str()) || !PathExists(from.c_str())) continue;
+    CreateSubfolders(package.DataFolder, entry.name.c_str());
+    if (!MoveFileA(from.c_str(), to.c_str()) && PathExists(from.c_str()))
+      LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});
+  }
+}
+
+}  // namespace
+
+void InstallEntry(SetupContext& context, const PackageEntry& entry) {
+  InstallProgress progress;
+  InstallTracked(context, entry, progress);
+}
+
+void ReconcileEntries(SetupContext& context) {
+  PackageDirectory& package = context.package;
+  PackageDirectory& installed = context.installed;
+
+  // Files the new package no longer carries.
+  int i = 1;
+  while (installed.entryCount > 1 && i < installed.entryCount) {
+    if (FindEntry(package, installed.entries[i]->name.c_str()) == 0) {
+      RemoveInstalledEntry(installed, *installed.entries[i], context.keepData);
+      DropRecord(installed, i);
+    } else {
+      ++i;
+    }
+  }
+
+  MoveDataFiles(installed, package);
+
+  for (int n = 1; n < package.entryCount; ++n) {
+    const PackageEntry& entry = *package.entries[n];
+    int k = FindEntry(installed, entry.name.c_str());
+    InstallProgress progress;
+    try {
+      InstallTracked(context, entry, progress);
+    } catch (const AbortException&) {
+      RecordPartial(context, k, entry, progress);
+      throw;
+    }
+    if (k > 0)
+      TakeDownOld(context, entry, *installed.entries[k]);
+    else
+      AppendRecord(installed, entry);
+  }
+}
+
+void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry& entry,
+                          bool keepData) {
+  Text base, link;
+  EntryBaseName(entry.name.c_str(), base);
+  EntryShortcutName(entry.name.c_str(), link);
+  if (entry.shortcutKind > 0) {
+    if (directory.startMenuLinks) DeleteInFolder(directory.StartMenuFolder, link.c_str());
+    if (entry.shortcutKind == 2 && directory.desktopLinks)
+      DeleteInFolder(directory.DesktopFolder, link.c_str());
+  }
+  if (entry.service) RemoveService(directory, base.c_str());
+  // Data-only files (kind 2) were never extracted but belong to the data
+  // folder and go with it.
+  if (entry.folderKind > 0 && keepData) return;
+  DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str());
+}
+
+void RemoveAllEntries(PackageDirectory& directory, bool keepData) {
+  while (directory.entryCount > 1) {
+    int last = directory.entryCount - 1;
+    RemoveInstalledEntry(directory, *directory.entries[last], keepData);
+    directory.entries[last].reset();
+    directory.entryCount = std::uint16_t(last);
+  }
+}
