@@ -1,0 +1,22 @@
+// Helpers for window tests under Wine: the toolkit started once, the real
+// message loop run for a while, and real input through SendInput.
+#pragma once
+
+#include <cstdint>
+
+// Starts the message loop's state, drawing and windowing once per process.
+void StartToolkitForTests();
+// Runs the program's message loop for about milliseconds.
+void PumpFor(unsigned milliseconds);
+// Moves the pointer to a screen position as the mouse would.
+void MoveMouseTo(int x, int y);
+void PressLeft();
+void ReleaseLeft();
+void ClickAt(int x, int y);
+// Drags with the left button from one screen position to another in steps.
+void DragFromTo(int fromX, int fromY, int toX, int toY, int steps = 4);
+void KeyDownUp(std::uint8_t virtualKey, bool down);
+// Presses and releases a key while the modifiers are held.
+void TypeKey(std::uint8_t virtualKey, std::uint8_t modifier1 = 0, std::uint8_t modifier2 = 0);
+// The colour of a screen pixel as 0x00BBGGRR.
+std::uint32_t ScreenPixel(int x, int y);
