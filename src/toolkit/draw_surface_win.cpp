@@ -27,6 +27,8 @@ void DeletePen(PenHandle& pen) {
 }  // namespace
 
 void StartDrawing() {
+  // Started once; a second start would leak the first set of objects.
+  if (DisplayContext) return;
   ScreenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
   ScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
   DisplayContext = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
