@@ -1,0 +1,35 @@
+// The package directory reader on arbitrary program files: it must either
+// accept them with every record inside the model or refuse them with its
+// line, never read outside the input or write outside the model.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "files/log.h"
+#include "package/package_directory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  PackageDirectory directory;
+  if (!ReadPackageDirectoryFromMemory(directory, "fuzz.exe", data, size)) {
+    if (directory.entryCount != 0 || directory.entries[0]) __builtin_trap();
+    return 0;
+  }
+  // What the setup's users of the model rely on.
+  if (directory.entryCount > MaxEntries || directory.associationCount > MaxAssociations) __builtin_trap();
+  int records = directory.entryCount < 1 ? 1 : directory.entryCount;
+  for (int i = 0; i < records; ++i) {
+    const PackageEntry& entry = *directory.entries[i];
+    if (entry.name.size() >= TextCapacity) __builtin_trap();
+    if (i > 0 && !IsRelativeName(entry.name.c_str())) __builtin_trap();
+    if (i > 0 && FindEntry(directory, entry.name.c_str()) == 0) __builtin_trap();
+  }
+  for (int i = 0; i < directory.associationCount; ++i) {
+    const FileAssociation& association = directory.associations[i];
+    if (std::strlen(association.Extension()) >= TextCapacity) __builtin_trap();
+    if (!IsRelativeName(association.Program())) __builtin_trap();
+    if (std::strlen(association.ThirdText()) >= TextCapacity) __builtin_trap();
+    if (!FindAssociation(directory, association.Extension())) __builtin_trap();
+  }
+  if (!IsPlainPackageName(PackageName.c_str())) __builtin_trap();
+  return 0;
+}
