@@ -246,6 +246,11 @@ void Group::Shift(int dx, int dy) {
 }
 
 void Group::Done() {
+  // A freed view must not stay hot or focused.
+  if (!parent) {
+    if (IsWithin(HotView, this)) HotView = nullptr;
+    if (IsWithin(FocusView, this)) FocusView = nullptr;
+  }
   for (View* child : children) {
     child->Done();
     // Views of these kinds live inside other objects, which free them.
