@@ -118,6 +118,15 @@ std::uint32_t DistanceEntryFor(int symbol, int codeLength) {
   return InvalidEntry | length;
 }
 
+// Code-length codes: the symbol and its code length.
+constexpr int CodeLengthIndexBits = 7;
+static_assert((1 << CodeLengthIndexBits) <= (1 << DistanceIndexBits),
+              "the code-length table fits the distance table's storage");
+
+std::uint32_t CodeLengthEntryFor(int symbol, int codeLength) {
+  return (std::uint32_t(symbol) << 16) | std::uint32_t(codeLength);
+}
+
 std::uint32_t ReverseBits(std::uint32_t code, int length) {
   std::uint32_t reversed = 0;
   for (int i = 0; i < length; ++i) {
@@ -263,10 +272,46 @@ std::uint32_t Inflater::ReadBit() {
   return (*inputPos >> bitPosition++) & 1u;
 }
 
+// Takes the bits of a field byte by byte; refills exactly where ReadBit would.
 std::uint32_t Inflater::ReadBits(int count) {
   std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value |= ReadBit() << i;
+  int got = 0;
+  while (got < count) {
+    if (bitPosition >= 8) {
+      ++inputPos;
+      bitPosition = 0;
+    }
+    if (inputPos >= inputEnd) {
+      RefillInput();
+      if (inputPos >= inputEnd) FormatError();
+    }
+    int take = 8 - bitPosition;
+    if (take > count - got) take = count - got;
+    value |= ((std::uint32_t(*inputPos) >> bitPosition) & ((1u << take) - 1)) << got;
+    bitPosition += take;
+    got += take;
+  }
   return value;
+}
+
+// The next bits of the current input run (at most 56), without consuming them
+// or refilling; returns how many there are.
+unsigned Inflater::PeekBits(std::uint64_t& value) const {
+  value = 0;
+  unsigned have = 0;
+  for (const std::uint8_t* p = inputPos; p < inputEnd && have <= 56; ++p, have += 8)
+    value |= std::uint64_t(*p) << have;
+  unsigned used = bitPosition < 0 ? 0u : unsigned(bitPosition);
+  value >>= used;
+  return have > used ? have - used : 0;
+}
+
+void Inflater::ConsumeBits(unsigned count) {
+  bitPosition += int(count);
+  while (bitPosition > 8) {
+    ++inputPos;
+    bitPosition -= 8;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -383,6 +428,7 @@ void Inflater::PrepareDynamicBlock() {
   // rebuilt below anyway.
   HuffmanTable& codeLengthTable = distanceTable;
   BuildHuffmanTable(codeLengthTable, 19, codeLengthLengths);
+  BuildFastTable(distanceFast, CodeLengthIndexBits, codeLengthTable, CodeLengthEntryFor);
 
   std::uint8_t literalLengths[LiteralSymbols];
   std::uint8_t distanceLengths[DistanceSymbols];
@@ -403,7 +449,7 @@ void Inflater::BuildFastTables() {
 void Inflater::ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count) {
   int i = 0;
   while (i < count) {
-    int symbol = DecodeSymbol(codeLengthTable);
+    int symbol = DecodeCodeLength(codeLengthTable);
     if (symbol < 16) {
       lengths[i++] = std::uint8_t(symbol);
       continue;
@@ -423,6 +469,24 @@ void Inflater::ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t
     std::memset(lengths + i, value, std::size_t(repeat));
     i += repeat;
   }
+}
+
+// Code-length codes have at most 7 bits: one lookup in the table that
+// PrepareDynamicBlock built in distanceFast's storage, as long as the current
+// run holds 7 more bits; otherwise, and for a code that is not there, the
+// canonical decoder.
+int Inflater::DecodeCodeLength(const HuffmanTable& codeLengthTable) {
+  if (!plainOnly) {
+    std::uint64_t bits;
+    if (PeekBits(bits) >= CodeLengthIndexBits) {
+      std::uint32_t entry = distanceFast[bits & ((1u << CodeLengthIndexBits) - 1)];
+      if (!(entry & LongEntry)) {
+        ConsumeBits(entry & 15);
+        return int(entry >> 16);
+      }
+    }
+  }
+  return DecodeSymbol(codeLengthTable);
 }
 
 void Inflater::EndOfBlock() {

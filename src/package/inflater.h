@@ -106,6 +106,9 @@ class Inflater {
   void EnterBitMode();
   std::uint32_t ReadBit();
   std::uint32_t ReadBits(int count);
+  unsigned PeekBits(std::uint64_t& value) const;
+  void ConsumeBits(unsigned count);
+  int DecodeCodeLength(const HuffmanTable& codeLengthTable);
   int DecodeSymbol(const HuffmanTable& table);
   void BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
   void ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count);
