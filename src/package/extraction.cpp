@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "files/disk_file.h"
 #include "files/log.h"
@@ -23,17 +24,27 @@ namespace {
 }  // namespace
 
 void ExtractEntry(SetupContext& context, const PackageEntry& entry, DiskFile& file) {
-  std::uint8_t buffer[ExtractChunkSize];
+  // The decoder is asked for at most ExtractChunkSize bytes at a time; its
+  // output collects in a larger buffer so that the file is written in few,
+  // large pieces (every write is a platform call).
+  static_assert(ExtractWriteSize % ExtractChunkSize == 0);
+  auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
+  std::uint32_t filled = 0;
   std::uint32_t remaining = entry.unpackedSize;
   try {
     context.inflater.RestartInflater();
     while (remaining > 0) {
-      std::uint32_t n =
-          context.inflater.Inflate(buffer, std::min<std::uint32_t>(ExtractChunkSize, remaining));
+      std::uint32_t n = context.inflater.Inflate(
+          buffer.get() + filled, std::min<std::uint32_t>(ExtractChunkSize, remaining));
       if (n == 0) break;
-      file.Write(buffer, n);
+      filled += n;
       remaining -= n;
+      if (ExtractWriteSize - filled < ExtractChunkSize) {
+        file.Write(buffer.get(), filled);
+        filled = 0;
+      }
     }
+    if (filled > 0) file.Write(buffer.get(), filled);
   } catch (const AbortException&) {
     // The output file reports its own failures (and is closed by them); only
     // a failure while the package was being read can be silent here.

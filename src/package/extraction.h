@@ -14,8 +14,10 @@ struct PackageDirectory;
 struct PackageEntry;
 struct SetupContext;
 
-// Output is requested from the decoder, and written, in chunks of this size.
+// Output is requested from the decoder in chunks of at most this size ...
 inline constexpr unsigned ExtractChunkSize = 8192;
+// ... and written to the file in pieces of up to this size.
+inline constexpr unsigned ExtractWriteSize = 65536;
 
 // Decompresses entry into the open file. The context's source must stand at
 // the entry's data. A stream that is invalid or ends before unpackedSize bytes
