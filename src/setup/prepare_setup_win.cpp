@@ -3,6 +3,7 @@
 #include "package/package_directory.h"
 #include "setup/setup_application.h"
 #include "setup/setup_context.h"
+#include "setup/setup_modes.h"
 
 void PrepareSetup(SetupApplication& application) {
   // Both directories start empty: the installed state is filled later from the
@@ -16,5 +17,8 @@ void PrepareSetup(SetupApplication& application) {
   // to set up, so start-up ends here.
   if (!ReadPackageDirectory(Context.package, ExePath.c_str())) throw AbortException{};
 
-  LogMessage(VersionLine(Context.package.header, "Version dieses Pakets: ").c_str());
+  // The version lines, the installed state and what the window opens with.
+  // The setup window applies the decision to its controls once it is built.
+  ModeDecision decision;
+  DecideSetupMode(Context, decision);
 }
