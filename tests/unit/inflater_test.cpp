@@ -236,6 +236,20 @@ TEST(Inflater, DynamicBlock) {
   }
 }
 
+// An over-subscribed set is not rejected: it decodes as the canonical decoder
+// reads it, where codes that no longer fit their length are never reached.
+// Here 256 has 1 bit (0), 'a' and 'b' 2 bits (10, 11) and 'c' would be 100.
+TEST(Inflater, OverSubscribedCode) {
+  BitWriter w;
+  DynamicHeader(w, true, 257, 1, {{18, 86}, {2, 0}, {2, 0}, {2, 0}, {18, 127}, {18, 7}, {1, 0}});
+  w.Code(1, 5);
+  w.Code(2, 2).Code(3, 2).Code(2, 2).Code(0, 1);
+  for (Way way : Ways) {
+    SCOPED_TRACE(Describe(way));
+    EXPECT_EQ(DecodeStream(w.bytes, way), Text("aba"));
+  }
+}
+
 // An empty stored block is valid deflate: zlib's sync flush writes one. It
 // ends at once, as a last block too.
 TEST(Inflater, EmptyStoredBlocks) {
