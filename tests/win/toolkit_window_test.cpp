@@ -237,6 +237,26 @@ TEST_F(ToolkitWindows, DialogsDisableTheirOwnerUntilHidden) {
   second.Close();
 }
 
+TEST_F(ToolkitWindows, AClickOnTheDisabledOwnerBringsTheDialogForward) {
+  RecordingWindow dialog;
+  dialog.InitWindow(0, 0, 100, 50, WindowKind::Dialog, SizingMode::Fixed);
+  dialog.Show();
+  // Some other window is active when the disabled owner is clicked.
+  RecordingWindow other;
+  other.InitWindow(700, 500, 100, 100, WindowKind::Tip, SizingMode::Fixed);
+  other.Create("");
+  ShowWindow(other.handle, SW_SHOW);
+  SetActiveWindow(other.handle);
+  PumpFor(30);
+  ASSERT_EQ(GetActiveWindow(), other.handle);
+  ClickAt(120, 120);  // on the owner, outside the centred dialog
+  EXPECT_EQ(GetActiveWindow(), dialog.handle);
+  EXPECT_TRUE(main.calls.empty());
+  dialog.Hide();
+  dialog.Close();
+  other.Close();
+}
+
 TEST_F(ToolkitWindows, APressInAnotherWindowClosesTheOpenPopup) {
   RecordingWindow popup, next;
   popup.closeOnEscape = next.closeOnEscape = true;
