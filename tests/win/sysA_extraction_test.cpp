@@ -221,6 +221,17 @@ TEST_F(ExtractionTest, MovedDataFolderTakesDataFilesAlong) {
   EXPECT_EQ(Content(data("kunde.ini")), "im Weg");
 }
 
+TEST_F(ExtractionTest, RemovalTakesDataFilesUnlessTheyAreKept) {
+  Run({{"Main.exe", "MZ"}, {"kunde.ini", "v1", 1}, {"log.dat", "", 2}});
+  sysa::WriteFile(data("log.dat"), "vom Programm");
+  RemoveAllEntries(context->installed, false);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_FALSE(Exists(prog("Main.exe")));
+  EXPECT_FALSE(Exists(data("kunde.ini")));
+  EXPECT_FALSE(Exists(data("log.dat")));  // never extracted, still ours
+  EXPECT_TRUE(Exists(data()));            // the folder is the run's to remove
+}
+
 TEST_F(ExtractionTest, SwitchingAllUsersMovesTheShortcuts) {
   std::vector<FileSpec> files = {{"Main.exe", "MZ", 0, 2}, {"hilfe.txt", "?", 0, 1, 2}};
   Run(files);
