@@ -36,51 +36,51 @@ std::uint32_t AssociationTextSize(const PackageFileType& type) {
   return std::uint32_t(type.extension.size() + type.program.size() + type.thirdText.size() + 3);
 }
 
-LayoutProblem Problem(std::string text, int file = -1, int association = -1) {
-  return LayoutProblem{std::move(text), file, association};
+LayoutProblem Problem(std::string text, std::string field = "", int file = -1, int association = -1) {
+  return LayoutProblem{std::move(text), file, association, std::move(field)};
 }
 
 }  // namespace
 
 LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stubSize) {
-  if (!FitsText(layout.name)) return Problem("the package name is longer than 512 bytes");
+  if (!FitsText(layout.name)) return Problem("the package name is longer than 512 bytes", "name");
   if (!IsPlainPackageName(layout.name.c_str()))
-    return Problem("the package name must be one plain name (no \\, / or :, not empty)");
+    return Problem("the package name must be one plain name (no \\, / or :, not empty)", "name");
   std::uint32_t sum = std::uint32_t(layout.language) + layout.reserved + layout.patch +
                       layout.versionMajor + layout.versionMinor;
   if (sum > 0xFFFF)
-    return Problem("language, patch and version add up to more than 65535: the header check cannot hold");
-  if (!FitsText(layout.displayIcon)) return Problem("the icon reference is longer than 512 bytes");
+    return Problem("language, patch and version add up to more than 65535: the header check cannot hold", "version");
+  if (!FitsText(layout.displayIcon)) return Problem("the icon reference is longer than 512 bytes", "display_icon");
   if (layout.files.size() > std::size_t(MaxEntries - 1))
-    return Problem("a package holds at most " + std::to_string(MaxEntries - 1) + " files");
+    return Problem("a package holds at most " + std::to_string(MaxEntries - 1) + " files", "file", MaxEntries - 1);
   if (layout.associations.size() > std::size_t(MaxAssociations))
-    return Problem("a package holds at most " + std::to_string(MaxAssociations) + " associations");
+    return Problem("a package holds at most " + std::to_string(MaxAssociations) + " associations", "association", -1, MaxAssociations);
 
   // Every data area must end before the directory, whose offset is a u32.
   std::uint64_t end = stubSize + layout.skin.size();
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     const PackageFile& file = layout.files[i];
     int index = int(i);
-    if (!FitsText(file.name)) return Problem("the file name is longer than 512 bytes", index);
+    if (!FitsText(file.name)) return Problem("the file name is longer than 512 bytes", "name", index);
     if (!IsRelativeName(file.name.c_str()))
       return Problem("the file name must be a relative path inside its folder (no drive, "
-                     "no leading \\, no ..)", index);
-    if (file.folderKind > std::uint8_t(FolderKind::DataOnly)) return Problem("unknown folder", index);
-    if (file.shortcutKind > 2) return Problem("unknown shortcut kind", index);
+                     "no leading \\, no ..)", "name", index);
+    if (file.folderKind > std::uint8_t(FolderKind::DataOnly)) return Problem("unknown folder", "folder", index);
+    if (file.shortcutKind > 2) return Problem("unknown shortcut kind", "shortcut", index);
     if (file.folderKind == std::uint8_t(FolderKind::DataOnly) && !file.data.empty())
-      return Problem("a data-only entry carries no data", index);
+      return Problem("a data-only entry carries no data", "source", index);
     if (file.folderKind != std::uint8_t(FolderKind::DataOnly) && file.data.empty())
-      return Problem("a carried file needs its compressed data", index);
+      return Problem("a carried file needs its compressed data", "source", index);
     end += file.data.size();
   }
   for (std::size_t i = 0; i < layout.associations.size(); ++i) {
     const PackageFileType& type = layout.associations[i];
     int index = int(i);
     if (!FitsText(type.extension) || !FitsText(type.program) || !FitsText(type.thirdText))
-      return Problem("an association text is longer than 512 bytes", -1, index);
-    if (type.extension.empty()) return Problem("the extension is empty", -1, index);
+      return Problem("an association text is longer than 512 bytes", "", -1, index);
+    if (type.extension.empty()) return Problem("the extension is empty", "extension", -1, index);
     if (!IsRelativeName(type.program.c_str()))
-      return Problem("the program must be a relative path inside the program folder", -1, index);
+      return Problem("the program must be a relative path inside the program folder", "program", -1, index);
   }
   if (end > 0xFFFFFFFFull) return Problem("the installer would exceed 4 GiB");
   return {};

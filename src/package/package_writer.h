@@ -45,12 +45,14 @@ struct PackageLayout {
   std::vector<PackageFileType> associations;
 };
 
-// What is wrong with a layout: a text, and which file or association it
-// concerns (-1 when it concerns the package itself).
+// What is wrong with a layout: a text, which file or association it concerns
+// (-1 when it concerns the package itself) and the field ("name", "version",
+// "display_icon", "program", ...; empty when it concerns the whole).
 struct LayoutProblem {
   std::string text;
   int file = -1;
   int association = -1;
+  std::string field;
   bool Found() const { return !text.empty(); }
 };
 
