@@ -14,6 +14,7 @@
 #include "package/package_directory.h"
 #include "setup/setup_context.h"
 #include "support/capture_log.h"
+#include "support/sysB_registry_acl.h"
 #include "support/win_helpers.h"
 #include "system/file_associations.h"
 #include "system/uninstall_entry.h"
@@ -125,6 +126,7 @@ class FileAssociations : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string& extension : {txt, fresh}) {
+      OpenKeyToEveryone(HKEY_CLASSES_ROOT, ("." + extension).c_str());
       DeleteTree("." + extension);
       DeleteTree(FileTypeName(name.c_str(), extension.c_str()));
     }
@@ -254,6 +256,33 @@ TEST_F(FileAssociations, MissingDefaultIconStopsTheRemoval) {
   RemoveAllFileTypes(context->installed);
   EXPECT_EQ(context->installed.associationCount, 0);
   EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileAssociations, FormerTypeThatCannotBePutBackStopsTheRemoval) {
+  DeclareBoth(true, true);
+  UpdateFileTypes(*context);
+  // .txt cannot be written any more; .fresh (no former type) cannot be
+  // deleted because another program put a key of its own under it.
+  ASSERT_TRUE(RestrictKeyToReading(HKEY_CLASSES_ROOT, ("." + txt).c_str()));
+  SetDefault("." + fresh + "\\OpenWithProgids", "");
+  struct Step {
+    int association;
+    std::string error;
+  };
+  const Step steps[] = {
+      {1, "Dateityp " + fresh + " konnte nicht gelöscht werden"},
+      {0, "Der alte Dateityp " + txt + " konte nicht wieder hergestellt werden"},
+  };
+  for (const Step& step : steps) {
+    log.Clear();
+    std::string extension = context->installed.associations[step.association].Extension();
+    EXPECT_THROW(RemoveFileType(context->installed.associations[step.association]),
+                 AbortException);
+    EXPECT_EQ(log.errors, std::vector<std::string>{step.error});
+    // Nothing after the failed step was done: the type keys are still there.
+    EXPECT_EQ(DefaultOf(Type(extension) + "\\shell\\open\\ddeexec\\Topic"), "openfile");
+  }
+  EXPECT_EQ(DefaultOf("." + txt), Type(txt));
 }
 
 TEST_F(FileAssociations, RegisteredTypesAreRecognised) {

@@ -9,6 +9,7 @@
 #include "base/windows_api.h"
 #include "package/package_directory.h"
 #include "support/capture_log.h"
+#include "support/sysB_registry_acl.h"
 #include "support/win_helpers.h"
 #include "system/uninstall_entry.h"
 
@@ -49,6 +50,7 @@ class UninstallEntry : public ::testing::Test {
     }
   }
   void TearDown() override {
+    OpenKeyToEveryone(HKEY_LOCAL_MACHINE, key.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (key + "\\sub").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
     PackageName = savedName;
@@ -125,6 +127,15 @@ TEST_F(UninstallEntry, DemoIsWrittenValueByValue) {
   // One byte more makes 1000: the size is counted, not estimated.
   WriteUninstallEntry(demo, "D:\\Apps\\Demo\\Demo_Setup.exe", 1);
   EXPECT_EQ(Value("EstimatedSize").bytes, Dword(1));
+}
+
+TEST_F(UninstallEntry, KeyThatCannotBeWrittenAborts) {
+  WriteUninstallEntry(demo, "D:\\Apps\\Demo\\Demo_Setup.exe", 0);
+  ASSERT_TRUE(RestrictKeyToReading(HKEY_LOCAL_MACHINE, key.c_str()));
+  demo.header[4] = 13;
+  EXPECT_THROW(WriteUninstallEntry(demo, "D:\\Apps\\Demo\\Demo_Setup.exe", 0), AbortException);
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Software konnte nicht registriert werden"});
+  EXPECT_EQ(Value("DisplayVersion").bytes, Sz("3.12"));
 }
 
 TEST_F(UninstallEntry, ReinstallRewritesAndDropsDataPath) {
