@@ -44,6 +44,9 @@ void DecideForNothingInstalled(SetupContext& context, ModeDecision& decision) {
 void TakeInstalledChoices(SetupContext& context, ModeDecision& decision) {
   const PackageDirectory& installed = context.installed;
   decision.programFolder = installed.ProgramFolder;
+  // An entry without "UninstallString" names no folder; the default is a
+  // better start than an empty field the run would refuse.
+  if (decision.programFolder.empty()) DefaultProgramFolder(decision.programFolder);
   decision.startMenuLinks = installed.startMenuLinks;
   decision.desktopLinks = installed.desktopLinks;
   decision.allUsers = installed.allUsers;

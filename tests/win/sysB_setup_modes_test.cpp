@@ -249,6 +249,8 @@ TEST_F(SetupModes, FoldersAndOptions) {
        "plain", true, true, false, false, folder, "D:\\Alt", DataFolderView::Locked},
       {"no data folder at all", {.copy = "plain", .flags = 0}, "plain", false, false, false,
        false, folder, "", DataFolderView::Hidden},
+      {"entry without UninstallString", {.copy = "base", .uninstallString = false, .flags = 1},
+       "base", true, false, false, false, programDefault, userData, DataFolderView::Editable},
       // Without "Flags" the options stay off; the copy being unreadable does
       // not lose the registry's folders.
       {"no Flags, copy vanished", {.copy = "base", .copyPresent = false, .dataPath = "D:\\D"},
