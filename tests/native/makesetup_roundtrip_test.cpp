@@ -51,6 +51,8 @@ class MakesetupRoundTrip : public ::testing::Test {
   void SetUp() override {
     folder = ScratchFolder("package_makesetup");
     WriteBytes(folder / "stub.exe", "MZ" + Pseudorandom(3000, 1));
+    // A skin block of our own, so that its extraction can be compared.
+    WriteBytes(folder / "skin.bin", std::string(12000, '\0') + Pseudorandom(5000, 19));
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -58,7 +60,7 @@ class MakesetupRoundTrip : public ::testing::Test {
   fs::path WriteManifest(const std::vector<SourceFile>& files, int associations) {
     std::ostringstream manifest;
     manifest << "name = \"RundReise\"\nversion = \"3.14\"\nlanguage = \"de\"\n"
-             << "stub = \"stub.exe\"\n";
+             << "stub = \"stub.exe\"\nskin = \"skin.bin\"\n";
     bool hasProgram = false;
     for (const SourceFile& file : files) hasProgram = hasProgram || file.folder == "program";
     if (hasProgram) manifest << "display_icon = \"" << ProgramName(files) << ",0\"\n";
@@ -116,7 +118,7 @@ class MakesetupRoundTrip : public ::testing::Test {
     fs::path out = folder / "out";
     RunResult extract = RunMakesetup("extract " + Quote(installer) + " " + Quote(out));
     ASSERT_EQ(extract.status, 0) << extract.error;
-    EXPECT_EQ(fs::file_size(out / "skin.bin"), 12000u);
+    EXPECT_TRUE(ReadBytes(out / "skin.bin") == ReadBytes(folder / "skin.bin"));
 
     std::size_t carried = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -223,7 +225,8 @@ TEST_F(MakesetupRoundTrip, InstallerIsStubThenPackage) {
   EXPECT_STREQ(PackageName.c_str(), "RundReise");
   EXPECT_EQ(directory.entryCount, 3);
   EXPECT_EQ(directory.entries[0]->dataOffset, stub.size());
-  EXPECT_EQ(directory.entries[1]->dataOffset, stub.size() + 12000);
+  EXPECT_EQ(directory.entries[0]->unpackedSize, 17000u);
+  EXPECT_EQ(directory.entries[1]->dataOffset, stub.size() + 17000);
   EXPECT_STREQ(directory.entries[2]->name.c_str(), "save.dat");
   EXPECT_TRUE(directory.needsDataFolder);
   EXPECT_FALSE(directory.IsPatch());
