@@ -2,6 +2,9 @@
 #include "setup/setup_application.h"
 
 #include "files/working_folders.h"
+#include "package/package_directory.h"
+#include "setup/setup_context.h"
+#include "system/removal_batch.h"
 
 void StartModules() {
   // Runtime paths first: the log's file name and folder derive from them.
@@ -36,6 +39,14 @@ bool RunSetup(SetupApplication& application) {
 }
 
 void FinishSetup(SetupApplication& application, const char* message) {
+  // What the setup window's release does: both directories go, and a setup
+  // copy that removed its own installation leaves the batch that deletes it.
+  ReleasePackageDirectory(Context.package);
+  ReleasePackageDirectory(Context.installed);
+  if (Context.removalPending) {
+    Context.removalPending = false;
+    WriteRemovalBatch(ExePath.c_str());
+  }
   application.log.SetMessageList(nullptr);
   application.log.LogToFile(message);
   application.log.CloseLogFile();

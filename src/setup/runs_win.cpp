@@ -1,0 +1,100 @@
+#include "base/windows_api.h"
+#include "setup/runs.h"
+
+#include <objbase.h>
+
+#include "files/log.h"
+#include "package/extraction.h"
+#include "setup/setup_context.h"
+#include "system/file_associations.h"
+#include "system/path_entry.h"
+#include "system/setup_copy.h"
+#include "system/target_folders.h"
+#include "system/uninstall_entry.h"
+
+namespace {
+
+// COM for the shell-link steps, initialised around each run.
+class ComScope {
+ public:
+  ComScope() : result(CoInitialize(nullptr)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT result;
+};
+
+// Removes a folder that an earlier installation used, when it is empty now,
+// and then its empty parents.
+void RemoveFolderIfEmpty(const Text& folder) {
+  if (!folder.empty() && RemoveEmptyFolder(folder.c_str())) RemoveEmptyParents(folder.c_str());
+}
+
+}  // namespace
+
+bool InstallRun(SetupContext& context, const char* sourcePath) {
+  ComScope com;
+  bool result = false;
+  const char* message = "Die Installation wurde abgebrochen.";
+  context.startMenuFolderCreated = false;
+  PackageDirectory& package = context.package;
+  PackageDirectory& installed = context.installed;
+  try {
+    context.source.OpenBufferedFile(sourcePath);
+    context.inflater.SetSource(&context.source);
+    // Program folder, data folder when needed, shortcut folders of both.
+    CreateInstallFolders(context);
+    ReconcileEntries(context);
+    RemoveFolderIfEmpty(installed.DataFolder);
+
+    Text copyPath;
+    PlaceSetupCopy(context, copyPath);
+    if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
+    installed.desktopLinks = package.desktopLinks;
+    installed.startMenuLinks = package.startMenuLinks;
+    installed.DataFolder = package.DataFolder;
+    context.source.Close();
+
+    WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize);
+    UpdatePath(context);
+    installed.addToPath = package.addToPath;
+    installed.allUsers = package.allUsers;
+    RemoveFolderIfEmpty(installed.ProgramFolder);
+    installed.ProgramFolder = package.ProgramFolder;
+    UpdateFileTypes(context);
+    message = "Die Installation wurde erfolgreich beendet.";
+    result = true;
+  } catch (const AbortException&) {
+    context.source.Close();
+  }
+  CurrentLog->ShowMessage(message);
+  return result;
+}
+
+bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPending) {
+  ComScope com;
+  bool result = false;
+  const char* message = "Die Deinstallation wurde abgebrochen.";
+  try {
+    ComputeShortcutFolders(installed);
+    RemoveAllEntries(installed, keepData);
+    RemoveSetupCopy(installed, removalPending);
+    if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
+    RemoveFolderIfEmpty(installed.DataFolder);
+    installed.DataFolder.clear();
+    RemoveAllFileTypes(installed);
+    if (installed.addToPath) RemoveFromPath(installed);
+    RemoveFolderIfEmpty(installed.ProgramFolder);
+    installed.ProgramFolder.clear();
+    DeleteUninstallEntry();
+    message = "Die Deinstallation wurde erfolgreich beendet.";
+    result = true;
+  } catch (const AbortException&) {
+  }
+  CurrentLog->ShowMessage(message);
+  return result;
+}

@@ -1,0 +1,19 @@
+# The run scenarios use installers built by makesetup of the native tree
+# beside this one (build/win -> build/native, build/NAME-win -> build/NAME-native),
+# with the real test service program as the package's service.
+get_filename_component(runs_tree ${CMAKE_BINARY_DIR} NAME)
+get_filename_component(runs_trees ${CMAKE_BINARY_DIR} DIRECTORY)
+string(REGEX REPLACE "win$" "native" runs_native ${runs_tree})
+set(runs_packages ${CMAKE_BINARY_DIR}/runs_packages)
+add_test(NAME ${TEST_NAME}.packages
+         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${runs_trees}/${runs_native}/tools/makesetup/makesetup
+                 -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/runs
+                 -DEXTRA=$<TARGET_FILE:sysA_service_stops> -DOUT=${runs_packages}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
+set_tests_properties(${TEST_NAME}.packages PROPERTIES FIXTURES_SETUP runs_packages)
+# The runs change the machine PATH and the shared start-menu folder.
+set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED runs_packages
+                     RESOURCE_LOCK "machine_path;start_menu" TIMEOUT 900)
+add_dependencies(${TEST_TARGET} setup sysA_service_stops)
+string(REPLACE "/" "\\\\" runs_packages_wine "Z:${runs_packages}")
+target_compile_definitions(${TEST_TARGET} PRIVATE RUNS_PACKAGES="${runs_packages_wine}")

@@ -1,0 +1,400 @@
+// Installation and uninstallation runs under Wine with installers built by
+// makesetup: whole scenarios checked on disk, in the registry and in the
+// service manager after each step, and every abort path followed by the same
+// run again, which then finishes the job.
+//
+// Each "start" of the program is a fresh context read from an installer file,
+// as a new process would read its own file; the user's choices are what the
+// window would take from its controls.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "base/windows_api.h"
+#include "files/working_folders.h"
+#include "package/package_directory.h"
+#include "setup/runs.h"
+#include "setup/setup_context.h"
+#include "setup/setup_modes.h"
+#include "support/capture_log.h"
+#include "support/win_helpers.h"
+#include "system/removal_batch.h"
+#include "win/sysA_packages.h"
+#include "win/sysA_win_helpers.h"
+
+namespace {
+
+using sysa::Content;
+using sysa::Exists;
+
+const std::string Packages = RUNS_PACKAGES;
+const std::string UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\RunsDemo";
+
+std::string Installer(const char* name) { return Packages + "\\" + name + ".exe"; }
+
+std::uint64_t WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::string RegText(HKEY root, const std::string& key, const char* value) {
+  char text[8192] = "";
+  DWORD size = sizeof text - 1;
+  if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                   nullptr, text, &size) != ERROR_SUCCESS)
+    return "<none>";
+  return text;
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  HKEY handle;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+  RegCloseKey(handle);
+  return true;
+}
+
+const std::string MachineEnvironment = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+// The service's start type and program, or -1 when there is no such service.
+int ServiceStartType(const char* name, std::string* program = nullptr) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return -1;
+  SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_CONFIG);
+  int type = -1;
+  if (service) {
+    union {
+      QUERY_SERVICE_CONFIGA config;
+      char bytes[8192];
+    } buffer;
+    DWORD needed = 0;
+    if (QueryServiceConfigA(service, &buffer.config, sizeof buffer, &needed)) {
+      type = int(buffer.config.dwStartType);
+      if (program) *program = buffer.config.lpBinaryPathName;
+    }
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return type;
+}
+
+std::string ShellFolder(int id) {
+  char path[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+class Runs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = "C:\\" + UniqueName("runs");
+    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+    // A file of its own keeps the test's root when the runs remove empty parents.
+    ASSERT_TRUE(WriteWholeFile(root + "\\bleibt.txt", "x"));
+    programFolder = root + "\\Programme\\RunsDemo";
+    dataFolder = root + "\\Daten\\RunsDemo";
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, UninstallKey.c_str());
+    savedExePath = ExePath;
+  }
+
+  void TearDown() override {
+    // Whatever a failed step left behind goes, so the next test starts clean.
+    ReleasePackageDirectory(Context.package);
+    ClearPackageDirectory(Context.package);
+    bool pending = false;
+    CaptureLog quiet;
+    if (!Context.installed.ProgramFolder.empty()) UninstallRun(Context.installed, false, pending);
+    ReleasePackageDirectory(Context.installed);
+    ClearPackageDirectory(Context.installed);
+    Context.removalPending = false;
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, UninstallKey.c_str());
+    ExePath = savedExePath;
+    SHFileOperationRemove(root);
+  }
+
+  static void SHFileOperationRemove(const std::string& folder) {
+    std::string from = folder + std::string(1, '\0');
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_NO_UI;
+    SHFileOperationA(&operation);
+  }
+
+  // A new start of the program from file: read its package, decide the mode.
+  ModeDecision Start(const std::string& file) {
+    ExePath.Set(file.c_str());
+    ReleasePackageDirectory(Context.package);
+    ClearPackageDirectory(Context.package);
+    ReleasePackageDirectory(Context.installed);
+    ClearPackageDirectory(Context.installed);
+    Context.removalPending = false;
+    Context.keepData = false;
+    ModeDecision decision;
+    EXPECT_TRUE(ReadPackageDirectory(Context.package, file.c_str()));
+    DecideSetupMode(Context, decision);
+    return decision;
+  }
+
+  // What the window hands the run: the folders and options the user chose.
+  void Choose(const ModeDecision& decision, const std::string& program, const std::string& data,
+              bool allUsers = true, bool links = true, bool path = true) {
+    Context.package.ProgramFolder.Set(program.c_str());
+    Context.package.DataFolder.Set(data.c_str());
+    Context.package.allUsers = allUsers;
+    Context.package.startMenuLinks = links;
+    Context.package.desktopLinks = links;
+    Context.package.addToPath = path;
+    for (int i = 0; i < decision.associationCount; ++i)
+      Context.package.associations[i].selected = decision.associationChecked[i];
+  }
+
+  bool Install(const std::string& source) {
+    log.Clear();
+    return InstallRun(Context, source.c_str());
+  }
+
+  bool Uninstall(bool keepData = false) {
+    log.Clear();
+    return UninstallRun(Context.installed, keepData, Context.removalPending);
+  }
+
+  std::string Copy() const { return Context.installed.ProgramFolder.c_str() + std::string("\\RunsDemo_Setup.exe"); }
+
+  std::string StartMenu(bool allUsers = true) {
+    return ShellFolder(allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + "\\Trelvik";
+  }
+  std::string Desktop(bool allUsers = true) {
+    return ShellFolder(allUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY);
+  }
+
+  // Everything a complete installation of version 1 puts on the machine.
+  void ExpectInstalled(const std::string& program, bool withReadme) {
+    EXPECT_EQ(Content(program + "\\RunsMain.exe"), Content(Packages + "\\sources\\main.txt"));
+    EXPECT_EQ(Exists(program + "\\liesmich.txt"), withReadme);
+    EXPECT_EQ(Content(dataFolder + "\\daten.dat"), "Daten 1\r\n");
+    EXPECT_TRUE(Exists(program + "\\RunsDemo_Setup.exe"));
+    std::string service;
+    EXPECT_EQ(ServiceStartType("RunsAgent", &service), int(SERVICE_DEMAND_START));
+    EXPECT_EQ(service, "\"" + program + "\\RunsAgent.exe\"");
+    sysa::LinkContents main = sysa::ReadLink(StartMenu() + "\\RunsMain.lnk");
+    EXPECT_TRUE(main.loaded);
+    EXPECT_EQ(main.target, program + "\\RunsMain.exe");
+    EXPECT_EQ(main.workingFolder, program);
+    EXPECT_EQ(sysa::ReadLink(Desktop() + "\\RunsMain.lnk").target, program + "\\RunsMain.exe");
+    EXPECT_EQ(sysa::ReadLink(StartMenu() + "\\RunsDemo_Setup.lnk").target,
+              program + "\\RunsDemo_Setup.exe");
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
+              "\"" + program + "\\RunsDemo_Setup.exe\"");
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), dataFolder);
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, ".rnd1", nullptr), "RunsDemo.rnd1");
+    EXPECT_NE(RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path").find(program), std::string::npos);
+  }
+
+  void ExpectNothingInstalled(const std::string& program) {
+    EXPECT_FALSE(Exists(program));
+    EXPECT_FALSE(Exists(root + "\\Programme")) << "empty parents go";
+    EXPECT_TRUE(Exists(root + "\\bleibt.txt")) << "a parent that is not empty stays";
+    EXPECT_EQ(ServiceStartType("RunsAgent"), -1);
+    EXPECT_FALSE(Exists(StartMenu() + "\\RunsMain.lnk"));
+    EXPECT_FALSE(Exists(Desktop() + "\\RunsMain.lnk"));
+    EXPECT_FALSE(Exists(StartMenu() + "\\RunsDemo_Setup.lnk"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "RunsDemo.rnd1"));
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, ".rnd1", nullptr), "<none>");
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path").find(program), std::string::npos);
+  }
+
+  std::string root, programFolder, dataFolder;
+  Text savedExePath;
+  CaptureLog log;
+  sysa::ComScope com;
+};
+
+TEST_F(Runs, InstallRepairUpdatePatchRemove) {
+  // First installation with every option.
+  ModeDecision decision = Start(Installer("v1"));
+  EXPECT_EQ(decision.mode, SetupMode::Install);
+  Choose(decision, programFolder, dataFolder);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde erfolgreich beendet."});
+  ExpectInstalled(programFolder, true);
+  // Files carry the package's time stamps; the copy keeps the installer's.
+  EXPECT_EQ(WriteTime(programFolder + "\\RunsMain.exe"), Context.package.entries[1]->fileTime);
+  EXPECT_EQ(WriteTime(Copy()), WriteTime(Installer("v1")));
+  EXPECT_EQ(Context.installed.entryCount, Context.package.entryCount);
+
+  // A second run in the same process meets everything installed: a repair.
+  DeleteFileA((programFolder + "\\liesmich.txt").c_str());
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  ExpectInstalled(programFolder, true);
+
+  // The update drops the readme, adds a file and moves the program folder.
+  std::string moved = root + "\\Neu\\RunsDemo";
+  decision = Start(Installer("v2"));
+  EXPECT_EQ(decision.mode, SetupMode::Update);
+  EXPECT_EQ(std::string(decision.programFolder.c_str()), programFolder);
+  Choose(decision, moved, dataFolder);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(programFolder)) << "old files, old copy and the emptied folder go";
+  EXPECT_FALSE(Exists(root + "\\Programme"));
+  EXPECT_EQ(Content(moved + "\\neu.txt"), "Neu in 1.1\r\n");
+  EXPECT_FALSE(Exists(moved + "\\liesmich.txt"));
+  EXPECT_FALSE(Exists(StartMenu() + "\\liesmich.lnk"));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path").find(programFolder + ";"),
+            std::string::npos);
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
+            "\"" + moved + "\\RunsDemo_Setup.exe\"");
+
+  // A patch over it: its setup copy is a full package, not a patch.
+  decision = Start(Installer("patch"));
+  EXPECT_EQ(decision.mode, SetupMode::Patch);
+  Choose(decision, moved, dataFolder);
+  ASSERT_TRUE(Install(Installer("patch"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(Content(moved + "\\RunsMain.exe"), "RunsMain Version 2 (Patch)\r\n");
+  PackageDirectory copy;
+  ASSERT_TRUE(ReadPackageDirectory(copy, Copy().c_str()));
+  EXPECT_FALSE(copy.IsPatch());
+  ReleasePackageDirectory(copy);
+
+  // Repair from the installed copy re-extracts from the copy itself and does
+  // not rewrite it: a handle that denies writing would make a rewrite fail.
+  decision = Start(Copy());
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  Choose(decision, moved, dataFolder);
+  DeleteFileA((moved + "\\RunsMain.exe").c_str());
+  HANDLE guard = CreateFileA(Copy().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(guard, INVALID_HANDLE_VALUE);
+  bool repaired = Install(Copy());
+  CloseHandle(guard);
+  ASSERT_TRUE(repaired) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(Content(moved + "\\RunsMain.exe"), "RunsMain Version 2 (Patch)\r\n");
+
+  // Removal from another copy: the setup copy goes directly, and the folders.
+  decision = Start(Installer("v2"));
+  ASSERT_TRUE(decision.removeEnabled);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde erfolgreich beendet."});
+  EXPECT_FALSE(Context.removalPending);
+  ExpectNothingInstalled(moved);
+  EXPECT_FALSE(Exists(dataFolder));
+  EXPECT_EQ(Context.installed.entryCount, 1);
+}
+
+TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, true, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+
+  decision = Start(Copy());
+  std::string copy = Copy();
+  // The running program: its file cannot be deleted while it runs.
+  HANDLE running = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Context.removalPending);
+  EXPECT_TRUE(Exists(copy));
+  EXPECT_FALSE(Exists(programFolder + "\\RunsMain.exe"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+
+  // The program ends: the batch waits for the file, then removes the copy,
+  // the folder and its empty parents.
+  Text batch;
+  ASSERT_TRUE(WriteRemovalBatch(copy.c_str(), &batch));
+  Sleep(500);
+  CloseHandle(running);
+  Context.removalPending = false;
+  for (int i = 0; i < 300 && Exists(programFolder); ++i) Sleep(100);
+  for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
+  ExpectNothingInstalled(programFolder);
+  EXPECT_FALSE(Exists(batch.c_str()));
+  std::string batchFolder = batch.c_str();
+  RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+}
+
+TEST_F(Runs, KeepDataOnRemoval) {
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  ASSERT_TRUE(WriteWholeFile(dataFolder + "\\notizen.txt", "meine Notizen"));
+  ASSERT_TRUE(Uninstall(true)) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(programFolder));
+  EXPECT_EQ(Content(dataFolder + "\\daten.dat"), "Daten 1\r\n");
+  EXPECT_EQ(Content(dataFolder + "\\notizen.txt"), "meine Notizen");
+}
+
+TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
+  ModeDecision decision = Start(Installer("v1"));
+
+  // An empty program folder: nothing is created.
+  Choose(decision, "", dataFolder, false, false, false);
+  EXPECT_FALSE(Install(Installer("v1")));
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Leeres Programm-Verzeichnis"});
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  EXPECT_FALSE(Exists(dataFolder));
+
+  // A folder that cannot be created: a file stands where a parent should be.
+  ASSERT_TRUE(WriteWholeFile(root + "\\Datei", "x"));
+  Choose(decision, root + "\\Datei\\RunsDemo", dataFolder, false, false, false);
+  EXPECT_FALSE(Install(Installer("v1")));
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.back(), "Verzeichnis NICHT kreiert: " + root + "\\Datei\\RunsDemo");
+
+  // A corrupt stream: the run stops at the damaged file; what was placed
+  // before it is recorded in the installed state.
+  std::string corrupt = root + "\\corrupt.exe";
+  {
+    std::string bytes = ReadWholeFile(Installer("v1"));
+    std::uint32_t offset = Context.package.entries[1]->dataOffset;
+    for (int i = 0; i < 16; ++i) bytes[offset + i] = char(0xFF);
+    ASSERT_TRUE(WriteWholeFile(corrupt, bytes));
+  }
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  EXPECT_FALSE(Install(corrupt));
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  EXPECT_FALSE(log.errors.empty());
+  EXPECT_FALSE(Exists(programFolder + "\\RunsDemo_Setup.exe"));
+
+  // The same run from the good package finishes the job.
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+
+  // A file held open cannot be replaced: the update aborts, then succeeds.
+  decision = Start(Installer("v2"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  HANDLE held = CreateFileA((programFolder + "\\RunsMain.exe").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Install(Installer("v2")));
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  CloseHandle(held);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(Content(programFolder + "\\neu.txt"), "Neu in 1.1\r\n");
+
+  // A file held open cannot be deleted: the removal aborts, then succeeds.
+  held = CreateFileA((programFolder + "\\neu.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Uninstall());
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
+  CloseHandle(held);
+
+  // An uninstall key with a subkey cannot be deleted: the removal aborts
+  // although the files are gone; without the subkey it finishes.
+  HKEY sub;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (UninstallKey + "\\Sperre").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &sub, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(sub);
+  EXPECT_FALSE(Uninstall());
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
+  ASSERT_FALSE(log.errors.empty());
+  EXPECT_EQ(log.errors.back(), "Der Software Eintrag RunsDemo konnte nicht gelöscht werden");
+  EXPECT_FALSE(Exists(programFolder + "\\neu.txt"));
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (UninstallKey + "\\Sperre").c_str());
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  ExpectNothingInstalled(programFolder);
+}
+
+}  // namespace
