@@ -359,44 +359,37 @@ int Inflater::DecodeSymbol(const HuffmanTable& table) {
 // ---------------------------------------------------------------------------
 // Block headers
 
-// An empty stored block is valid deflate (zlib's sync and full flushes write
-// one): it ends at once, so further headers follow in this loop rather than
-// through recursion that a run of such blocks could drive arbitrarily deep.
+// A stored block of length 0 is refused like any other format violation: no
+// package or skin image the setup reads contains one (makesetup writes an
+// empty file as a fixed block holding only its end code).
 //
 // It is also how a derived decoder starts a new stream on the same object, so
 // it clears the end of the previous one.
 void Inflater::ReadBlockHeader() {
   finished = false;
-  for (;;) {
-    EnterBitMode();
-    finalBlock = ReadBits(1) != 0;
-    switch (ReadBits(2)) {
-      case 0: {
-        AlignToByte();
-        std::uint32_t length = ReadInputByte();
-        length |= std::uint32_t(ReadInputByte()) << 8;
-        std::uint32_t complement = ReadInputByte();
-        complement |= std::uint32_t(ReadInputByte()) << 8;
-        if ((length ^ 0xFFFFu) != complement) FormatError();
-        storedLength = length;
-        if (length > 0) return;
-        if (finalBlock) {
-          finished = true;
-          return;
-        }
-        continue;
-      }
-      case 1:
-        PrepareFixedBlock();
-        storedLength = 0;
-        return;
-      case 2:
-        PrepareDynamicBlock();
-        storedLength = 0;
-        return;
-      default:
-        FormatError();
+  EnterBitMode();
+  finalBlock = ReadBits(1) != 0;
+  switch (ReadBits(2)) {
+    case 0: {
+      AlignToByte();
+      std::uint32_t length = ReadInputByte();
+      length |= std::uint32_t(ReadInputByte()) << 8;
+      std::uint32_t complement = ReadInputByte();
+      complement |= std::uint32_t(ReadInputByte()) << 8;
+      if ((length ^ 0xFFFFu) != complement || length == 0) FormatError();
+      storedLength = length;
+      return;
     }
+    case 1:
+      PrepareFixedBlock();
+      storedLength = 0;
+      return;
+    case 2:
+      PrepareDynamicBlock();
+      storedLength = 0;
+      return;
+    default:
+      FormatError();
   }
 }
 
