@@ -58,14 +58,32 @@ std::uint16_t BigEndian16(const std::uint8_t* at) {
 // the filter byte); bytes left of the row start and the previous row of the
 // first row count as 0.
 
-int PaethPredictor(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = p > a ? p - a : a - p;
-  int pb = p > b ? p - b : b - p;
-  int pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
+// pa = |p - a| = |b - c|, pb = |p - b| = |a - c|, pc = |p - c| = |a + b - 2c|;
+// written without branches so that the compiler can use conditional moves.
+inline int PaethPredictor(int a, int b, int c) {
+  int pa = b - c, pb = a - c, pc = pa + pb;
+  pa = pa < 0 ? -pa : pa;
+  pb = pb < 0 ? -pb : pb;
+  pc = pc < 0 ? -pc : pc;
+  int nearest = pb <= pc ? b : c;
+  return (pa <= pb && pa <= pc) ? a : nearest;
+}
+
+// The Paeth and Average filters depend on the unfiltered byte bpp to the
+// left; with the bytes per pixel known at compile time the channels of a
+// pixel become independent chains that the processor runs side by side.
+template <std::uint32_t Bpp>
+void UnpaethFixed(std::uint8_t* row, const std::uint8_t* previous, std::uint32_t length) {
+  for (std::uint32_t i = Bpp; i < length; i += Bpp)
+    for (std::uint32_t k = 0; k < Bpp; ++k)
+      row[i + k] = std::uint8_t(row[i + k] + PaethPredictor(row[i + k - Bpp], previous[i + k], previous[i + k - Bpp]));
+}
+
+template <std::uint32_t Bpp>
+void UnaverageFixed(std::uint8_t* row, const std::uint8_t* previous, std::uint32_t length) {
+  for (std::uint32_t i = Bpp; i < length; i += Bpp)
+    for (std::uint32_t k = 0; k < Bpp; ++k)
+      row[i + k] = std::uint8_t(row[i + k] + ((row[i + k - Bpp] + previous[i + k]) >> 1));
 }
 
 void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previous,
@@ -82,11 +100,16 @@ void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
       return;
     case 3:  // Average
       for (std::uint32_t i = 0; i < lead; ++i) row[i] = std::uint8_t(row[i] + (previous[i] >> 1));
+      // Rows are whole pixels, so the fixed-size loops end exactly at length.
+      if (bpp == 4) return UnaverageFixed<4>(row, previous, length);
+      if (bpp == 3) return UnaverageFixed<3>(row, previous, length);
       for (std::uint32_t i = bpp; i < length; ++i)
         row[i] = std::uint8_t(row[i] + ((row[i - bpp] + previous[i]) >> 1));
       return;
     case 4:  // Paeth; with a = c = 0 on the left it reduces to Up
       for (std::uint32_t i = 0; i < lead; ++i) row[i] = std::uint8_t(row[i] + previous[i]);
+      if (bpp == 4) return UnpaethFixed<4>(row, previous, length);
+      if (bpp == 3) return UnpaethFixed<3>(row, previous, length);
       for (std::uint32_t i = bpp; i < length; ++i)
         row[i] = std::uint8_t(row[i] + PaethPredictor(row[i - bpp], previous[i], previous[i - bpp]));
       return;
