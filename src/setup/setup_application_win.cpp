@@ -5,13 +5,24 @@
 #include "package/package_directory.h"
 #include "setup/setup_context.h"
 #include "system/removal_batch.h"
+#include "toolkit/draw_surface.h"
+#include "toolkit/message_loop.h"
+#include "toolkit/window.h"
 
 void StartModules() {
   // Runtime paths first: the log's file name and folder derive from them.
   InitWorkingFolders();
+  // The wait set and error mode, drawing resources and fonts, then the window
+  // classes: everything a window needs exists before the first one is built.
+  StartMessageLoop();
+  StartDrawing();
+  StartWindowing();
 }
 
-void EndModules() {}
+void EndModules() {
+  EndWindowing();
+  EndDrawing();
+}
 
 bool StartSetup(SetupApplication& application) {
   application.log.OpenLogFile(TempFolder.c_str());
