@@ -352,14 +352,15 @@ Canvas DeleteMark() {
 }
 
 Canvas Rename() {
+  // A pencil over a line of text.
   Canvas c = Blank(16, 16);
-  Shape field = RoundRect(0.5f, 4, 15.5f, 12, 1.5f);
-  c.Fill(field, Grey(120));
-  c.Fill(Inset(field, 1), White);
-  c.Fill(Rect(3, 7, 8, 9), Grey(150));
-  c.Fill(Rect(10.5f, 2, 11.5f, 14), Accent);
-  c.Fill(Rect(9, 1.5f, 13, 2.5f), Accent);
-  c.Fill(Rect(9, 13.5f, 13, 14.5f), Accent);
+  c.Fill(Rect(1, 13.5f, 15, 15), Accent);
+  Shape body = Segment(5.2f, 10.8f, 12.6f, 3.4f, 3.8f);
+  c.Fill(Inset(body, -0.8f), Rgb(150, 96, 24));
+  c.Fill(body, Linear(4, 4, Rgb(255, 214, 110), 12, 12, Rgb(232, 158, 48)));
+  c.Fill(Segment(11.6f, 4.4f, 13.2f, 2.8f, 3.8f), Rgb(226, 120, 130));  // the eraser
+  c.Fill(Polygon({{1.6f, 14.4f}, {2.6f, 10.2f}, {5.8f, 13.4f}}), Rgb(238, 210, 160));
+  c.Fill(Polygon({{1.6f, 14.4f}, {2.0f, 12.6f}, {3.4f, 14.0f}}), Grey(50));
   return c;
 }
 
