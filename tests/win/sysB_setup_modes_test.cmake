@@ -9,8 +9,8 @@ set(SYSB_MODES_MAKESETUP "${sysb_trees}/${sysb_native}/tools/makesetup/makesetup
 set(sysb_packages ${CMAKE_BINARY_DIR}/sysB_setup_modes)
 add_test(NAME ${TEST_NAME}.packages
          COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${SYSB_MODES_MAKESETUP} -DSTUB=$<TARGET_FILE:setup>
-                 -DOUT=${sysb_packages}
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/win/sysB_setup_modes/build_packages.cmake)
+                 -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/sysB_setup_modes -DOUT=${sysb_packages}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
 set_tests_properties(${TEST_NAME}.packages PROPERTIES FIXTURES_SETUP sysB_modes_packages)
 set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED sysB_modes_packages)
 add_dependencies(${TEST_TARGET} setup)
