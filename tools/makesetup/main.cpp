@@ -1,4 +1,5 @@
-// makesetup: builds a setup program from a manifest, lists and extracts one.
+// makesetup: builds a setup program from a manifest, lists and extracts one,
+// and builds and checks skin blocks.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,9 +17,13 @@ const char Usage[] =
     "  makesetup build MANIFEST.toml -o OUT.exe [--level N] [--stub SETUP.exe]\n"
     "  makesetup list SETUP.exe\n"
     "  makesetup extract SETUP.exe DIR\n"
+    "  makesetup skin DIR -o skin.bin\n"
+    "  makesetup skin-dump skin.bin DIR\n"
     "build: packs the files of the manifest behind the setup stub (level 1..12, default 12).\n"
     "list: prints the package directory of an installer.\n"
-    "extract: unpacks an installer's files to DIR/program, DIR/data and DIR/skin.bin.\n";
+    "extract: unpacks an installer's files to DIR/program, DIR/data and DIR/skin.bin.\n"
+    "skin: packs a folder of PNG images into a skin block, one record per file.\n"
+    "skin-dump: decodes every image of a skin block into DIR as the setup draws it.\n";
 
 }  // namespace
 
