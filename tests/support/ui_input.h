@@ -6,6 +6,9 @@
 
 // Starts the message loop's state, drawing and windowing once per process.
 void StartToolkitForTests();
+// Opens the program's skin table (SkinImages) on the default skin block that
+// the native tree writes; false when the block is missing. Once per process.
+bool OpenDefaultSkinForTests();
 // Runs the program's message loop for about milliseconds.
 void PumpFor(unsigned milliseconds);
 // Moves the pointer to a screen position as the mouse would.

@@ -1,6 +1,7 @@
 #include "support/ui_input.h"
 
 #include "base/windows_api.h"
+#include "images/skin_image_table.h"
 #include "toolkit/draw_surface.h"
 #include "toolkit/message_loop.h"
 #include "toolkit/window.h"
@@ -30,6 +31,17 @@ void StartToolkitForTests() {
   StartMessageLoop();
   StartDrawing();
   StartWindowing();
+}
+
+bool OpenDefaultSkinForTests() {
+  static bool opened = false;
+  if (!opened) {
+    if (GetFileAttributesA(DEFAULT_SKIN_PATH) == INVALID_FILE_ATTRIBUTES) return false;
+    SkinImages.InitSkinImages();
+    SkinImages.OpenSkinImages(DEFAULT_SKIN_PATH, 0);
+    opened = SkinImages.IsOpen();
+  }
+  return opened;
 }
 
 void PumpFor(unsigned milliseconds) {
