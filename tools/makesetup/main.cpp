@@ -28,9 +28,6 @@ const char Usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  int skin = RunSkinCommand(argc, argv);
-  if (skin >= 0) return skin;
-
   if (argc < 2) {
     std::fputs(Usage, stderr);
     return 1;
@@ -46,6 +43,8 @@ int main(int argc, char** argv) {
     if (command == "build") return RunBuild(arguments);
     if (command == "list") return RunList(arguments);
     if (command == "extract") return RunExtract(arguments);
+    if (command == "skin") return RunSkin(arguments);
+    if (command == "skin-dump") return RunSkinDump(arguments);
     Fail("unknown command \"" + command + "\" (try makesetup --help)");
   } catch (const ToolError& error) {
     PrintError(error.text);

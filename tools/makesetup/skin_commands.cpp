@@ -173,33 +173,18 @@ int DumpSkin(const std::string& blockPath, const std::string& folder) {
 
 }  // namespace
 
-int RunSkinCommand(int argc, char** argv) {
-  if (argc < 2) return -1;
-  std::string command = argv[1];
-  if (command != "skin" && command != "skin-dump") return -1;
-  std::vector<std::string> arguments(argv + 2, argv + argc);
-  ToolLog log;
-  try {
-    if (command == "skin") {
-      if (arguments.size() != 3 || arguments[1] != "-o") {
-        std::fputs(SkinUsage, stderr);
-        return 1;
-      }
-      return BuildSkin(arguments[0], arguments[2]);
-    }
-    if (arguments.size() != 2) {
-      std::fputs(SkinUsage, stderr);
-      return 1;
-    }
-    return DumpSkin(arguments[0], arguments[1]);
-  } catch (const ToolError& error) {
-    PrintError(error.text);
-  } catch (const AbortException&) {
-    // The log has printed the reason.
-  } catch (const std::bad_alloc&) {
-    PrintError("out of memory");
-  } catch (const std::exception& error) {
-    PrintError(error.what());
+int RunSkin(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 3 || arguments[1] != "-o") {
+    std::fputs(SkinUsage, stderr);
+    return 1;
   }
-  return 1;
+  return BuildSkin(arguments[0], arguments[2]);
+}
+
+int RunSkinDump(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) {
+    std::fputs(SkinUsage, stderr);
+    return 1;
+  }
+  return DumpSkin(arguments[0], arguments[1]);
 }

@@ -1,6 +1,9 @@
 // The skin subcommands of makesetup (building and previewing skin blocks).
+// Like the other commands they return the exit status and throw ToolError.
 #pragma once
 
-// Runs the command named by argv[1] and returns its exit status, or -1 when
-// argv[1] is not one of the skin commands.
-int RunSkinCommand(int argc, char** argv);
+#include <string>
+#include <vector>
+
+int RunSkin(const std::vector<std::string>& arguments);
+int RunSkinDump(const std::vector<std::string>& arguments);
