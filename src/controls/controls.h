@@ -8,6 +8,7 @@
 #include "images/glyph_atlas.h"
 #include "toolkit/dialog_record.h"
 #include "toolkit/view.h"
+#include "toolkit/window.h"
 
 // Control kinds of the dialog templates (the record's kind byte).
 enum ControlKind : std::uint8_t {
@@ -27,6 +28,10 @@ enum ControlKind : std::uint8_t {
 // StartControls and released by EndControls.
 extern GlyphAtlas NormalAtlas;
 extern GlyphAtlas BoldAtlas;
+
+// The toolkit's one tip window (tool-bar hints); StartControls marks it as
+// not yet created, and ShowTip creates it when a hint is first shown.
+extern Window TipWindow;
 
 // Once, before any control is created (the skin images must be open).
 void StartControls();

@@ -1,0 +1,37 @@
+// The factory of the dialog builder: one control type per template kind.
+#include "controls/buttons.h"
+#include "controls/controls.h"
+#include "controls/dialog.h"
+#include "controls/image_view.h"
+#include "controls/label.h"
+// Further control headers go here, one per kind below.
+
+namespace {
+
+// The dialog at the root of parent's tree, or nil when the root is none.
+Dialog* DialogOf(Group* parent) {
+  Group* root = parent;
+  while (root && root->parent) root = root->parent;
+  return dynamic_cast<Dialog*>(root);
+}
+
+}  // namespace
+
+View* CreateControl(const DialogRecord& record, Group* parent) {
+  switch (record.kind) {
+    case LabelKind: return CreateLabel(record, parent);
+    case ImageKind: return CreateImageView(record, parent);
+    case RadioButtonKind: return CreateRadioButton(record, parent);
+    case PushButtonKind: return CreatePushButton(record, parent);
+    case CheckBoxKind: return CreateCheckBox(record, parent);
+    case CustomKind: {
+      Dialog* dialog = DialogOf(parent);
+      return dialog ? dialog->CustomControl(record) : nullptr;
+    }
+    // The kinds of the other controls, one case each:
+    // EditFieldKind, SizeGripKind, ToolBarKind, CaptionBarKind.
+    default: break;
+  }
+  // An unknown kind has no control.
+  return nullptr;
+}

@@ -1,0 +1,34 @@
+// Start and end of the controls: the glyph atlases of the two standard
+// fonts, the toolkit's tip window and the cursors from the skin.
+#include "controls/buttons.h"
+#include "controls/controls.h"
+#include "images/skin_image_table.h"
+#include "toolkit/cursor_set.h"
+#include "toolkit/draw_surface.h"
+
+GlyphAtlas NormalAtlas;
+GlyphAtlas BoldAtlas;
+Window TipWindow;
+
+void StartControls() {
+  InitAtlas(NormalAtlas);
+  InitAtlas(BoldAtlas);
+  SetAtlasFont(NormalAtlas, NormalFont);
+  SetAtlasFont(BoldAtlas, BoldFont);
+  // Start-up of the other controls (the text caret, the scroll bars'
+  // auto-repeat timer, the edit field's corner images) goes here.
+
+  // Not yet created: the first tip creates its platform window.
+  TipWindow.Close();
+  TipWindow.handle = nullptr;
+  // Slots 8, 6, 0, 1, 2 and 3: pointer, text beam and the frame cursors.
+  FillCursorSet(SkinImages);
+}
+
+void EndControls() {
+  TipWindow.Close();
+  ForgetButtonImages();
+  SkinImages.CloseSkinImages();
+  FreeAtlas(NormalAtlas);
+  FreeAtlas(BoldAtlas);
+}
