@@ -69,7 +69,7 @@ void ToolBar::Paint() {
   if (!host) return;
   DrawSurface& surface = host->surface;
   SetSurfaceFont(surface, NormalFont);
-  SetColours(surface, BlackColour, BackgroundColour);
+  ::SetColours(surface, BlackColour, BackgroundColour);
   Rect strip = GetBounds(*this);
   for (int i = 0; i < count; ++i) PaintCell(table[i], ToolCell(table[i], strip, vertical), i + 1);
   int end = ToolCellsLength(table, count);
