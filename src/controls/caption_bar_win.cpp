@@ -1,0 +1,186 @@
+// The caption bar on the platform: composing its picture, the caption
+// buttons' press, drag-off and release, and moving the window by its title.
+#include <cstring>
+
+#include "base/windows_api.h"
+#include "controls/caption_bar.h"
+#include "controls/controls.h"
+#include "images/image.h"
+#include "images/skin_image_table.h"
+#include "toolkit/cursor_set.h"
+
+namespace {
+
+// The bar's gradient runs from white at the top to this grey at the bottom;
+// the button pictures are resolved against the same gradient, so their
+// transparent parts match the title area.
+constexpr PixelValue CaptionGrey = MakePixel(143, 143, 143);
+constexpr std::uint8_t ResizableBothWays = 12;
+
+const Image& ButtonImage(const char* name) { return SkinImages.GetImage(name, CaptionGrey, OpaqueWhite); }
+
+bool ShowsRestore(PlacementState placement) {
+  return placement == PlacementState::Maximized ||
+         placement == PlacementState::NormalToMaximized ||
+         placement == PlacementState::MinimizedToMaximized;
+}
+
+}  // namespace
+
+int CaptionButtonsWidth(WindowKind kind, std::uint8_t rootFlags) {
+  if (kind != WindowKind::Main) return CaptionButtonWidth;
+  return rootFlags == ResizableBothWays ? 3 * CaptionButtonWidth : 2 * CaptionButtonWidth;
+}
+
+CaptionButton CaptionHitTest(int px, int py, int top, int right, int buttonsWidth) {
+  if (py < top || py >= top + CaptionBarHeight || px < right - buttonsWidth || px >= right)
+    return CaptionTitle;
+  if (px >= right - CaptionButtonWidth) return CaptionClose;
+  if (px >= right - 2 * CaptionButtonWidth)
+    return buttonsWidth == 2 * CaptionButtonWidth ? CaptionMinimize : CaptionMaximize;
+  return CaptionMinimize;
+}
+
+View* CreateCaptionBar(const DialogRecord& record, Group* parent) {
+  auto* bar = new CaptionBar;
+  InitView(*bar, record, parent);
+  bar->enabled = 1;
+  bar->focusable = 0;
+  bar->title = record.text;
+  bar->ownsTitle = 0;
+  // Always the full width of the window and the height of the buttons.
+  bar->height = CaptionBarHeight;
+  bar->width = parent ? parent->width : record.w;
+  bar->pressedButton = 0;
+  bar->pressPoint = Point16{};
+  bar->UpdateButtonsWidth();
+  return bar;
+}
+
+void CaptionBar::UpdateButtonsWidth() {
+  ViewHost* host = Host();
+  if (!host) return;
+  buttonsWidth = std::uint16_t(CaptionButtonsWidth(host->kind, host->root ? host->root->anchor : 0));
+}
+
+CaptionButton CaptionBar::HitAt(int px, int py) {
+  UpdateButtonsWidth();
+  return CaptionHitTest(px, py, y, x + width, buttonsWidth);
+}
+
+void CaptionBar::Done() {
+  if (ownsTitle) delete[] title;
+  title = nullptr;
+  ownsTitle = 0;
+}
+
+void CaptionBar::SetText(const char* text) {
+  const char* source = text ? text : "";
+  const std::size_t length = std::strlen(source);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, source, length + 1);
+  if (ownsTitle) delete[] title;
+  title = copy;
+  ownsTitle = 1;
+  InvalidateView(*this);
+}
+
+void CaptionBar::WindowActivated(int) { InvalidateView(*this); }
+
+void CaptionBar::Paint() {
+  ViewHost* host = Host();
+  if (!host || !title) return;
+  DrawSurface& surface = host->surface;
+  UpdateButtonsWidth();
+  const int right = x + width;
+
+  DrawImage(surface, right - CaptionButtonWidth, y,
+            ButtonImage(pressedButton == CaptionClose ? "closebmp2" : "closebmp1"));
+  if (buttonsWidth > CaptionButtonWidth)
+    DrawImage(surface, right - buttonsWidth, y,
+              ButtonImage(pressedButton == CaptionMinimize ? "minimizebmp2" : "minimizebmp1"));
+  if (buttonsWidth > 2 * CaptionButtonWidth) {
+    const bool pressed = pressedButton == CaptionMaximize;
+    const char* name = ShowsRestore(host->placement) ? (pressed ? "restorebmp2" : "restorebmp1")
+                                                     : (pressed ? "maximizebmp2" : "maximizebmp1");
+    DrawImage(surface, right - 2 * CaptionButtonWidth, y, ButtonImage(name));
+  }
+
+  const int areaWidth = width - buttonsWidth;
+  if (areaWidth <= 0 || height <= 0) return;
+  Image area;
+  CreateImage32(area, areaWidth, height);
+  FillGradient(area, OpaqueWhite, CaptionGrey);
+  // Centred over the whole bar, buttons included; a long title is cut off
+  // by the image's edges.
+  const int textX = (width - AtlasTextWidth(BoldAtlas, title)) / 2;
+  const int textY = (height - BoldAtlas.font.lineHeight) / 2 - 1;
+  DrawTextIntoImage(BoldAtlas, textX, textY, area, title, host->active ? OpaqueBlack : OpaqueWhite);
+  DrawImage(surface, x, y, area);
+}
+
+// --- Mouse ----------------------------------------------------------------------
+
+void CaptionBar::InvalidateButton(int code) {
+  UpdateButtonsWidth();
+  const int right = x + width;
+  int left = right - CaptionButtonWidth;
+  if (code == CaptionMaximize) left = right - 2 * CaptionButtonWidth;
+  else if (code == CaptionMinimize) left = right - buttonsWidth;
+  InvalidateRect(Rect{left, y, left + CaptionButtonWidth, y + height});
+}
+
+void CaptionBar::ToggleMaximized() {
+  ViewHost* host = Host();
+  if (!host || !host->root || host->root->anchor != ResizableBothWays) return;
+  host->PlacementCommand(host->placement == PlacementState::Maximized ? CommandRestore
+                                                                      : CommandMaximize);
+}
+
+void CaptionBar::MouseDown(int px, int py) {
+  pressPoint = Point16{std::int16_t(px), std::int16_t(py)};
+  pressedButton = HitAt(px, py);
+  if (pressedButton > 0) InvalidateButton(pressedButton);
+}
+
+void CaptionBar::MouseMove(int px, int py) {
+  UsePointerCursor();
+  ViewHost* host = Host();
+  if (!host || host->pressed != this) return;
+  if (pressedButton == CaptionTitle) {
+    // After the move the pointer is at pressPoint again in inner
+    // coordinates, so pressPoint stays as it is.
+    host->MoveTo(host->x + px - pressPoint.x, host->y + py - pressPoint.y);
+    return;
+  }
+  const int hit = HitAt(px, py);
+  if (hit == pressedButton) return;
+  if (pressedButton > 0) {
+    InvalidateButton(pressedButton);
+    pressedButton = std::int8_t(-pressedButton);
+  } else if (hit == -pressedButton) {
+    InvalidateButton(hit);
+    pressedButton = std::int8_t(hit);
+  }
+}
+
+void CaptionBar::MouseUp(int, int) {
+  const int button = pressedButton;
+  pressedButton = 0;
+  if (button <= 0) return;
+  InvalidateButton(button);
+  ViewHost* host = Host();
+  if (!host) return;
+  switch (button) {
+    case CaptionClose:
+      if (host->root) host->root->Close();
+      break;
+    case CaptionMaximize: ToggleMaximized(); break;
+    case CaptionMinimize: host->PlacementCommand(CommandMinimize); break;
+  }
+}
+
+void CaptionBar::DoubleClick(int, int) {
+  ViewHost* host = Host();
+  if (host && host->kind == WindowKind::Main) ToggleMaximized();
+}
