@@ -1,0 +1,60 @@
+// Shared pieces of the control suites: the controls started once on the
+// default skin, and screen areas read back in one copy.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/windows_api.h"
+#include "controls/controls.h"
+#include "support/ui_input.h"
+#include "toolkit/colours.h"
+
+// The toolkit, the default skin and the controls, once per process; false
+// when the default skin block is missing.
+inline bool StartControlsForTests() {
+  static bool started = false;
+  StartToolkitForTests();
+  if (!OpenDefaultSkinForTests()) return false;
+  if (!started) StartControls();
+  started = true;
+  return true;
+}
+
+// A screen rectangle copied at once; pixels as platform colours 0x00BBGGRR.
+class ScreenArea {
+ public:
+  ScreenArea(int left, int top, int width, int height)
+      : left(left), top(top), width(width), height(height), pixels(std::size_t(width) * height) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+    GdiFlush();
+    const auto* rows = static_cast<const std::uint32_t*>(bits);
+    // DIB pixels are 0x00RRGGBB; turn them into platform colours.
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      std::uint32_t p = rows[i];
+      pixels[i] = Rgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  // (x, y) relative to the area.
+  Colour At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+
+  int left, top, width, height;
+  std::vector<Colour> pixels;
+};
+
+inline int Grey(Colour colour) { return RedOf(colour); }
