@@ -1,9 +1,12 @@
 // The factory of the dialog builder: one control type per template kind.
 #include "controls/buttons.h"
+#include "controls/caption_bar.h"
 #include "controls/controls.h"
 #include "controls/dialog.h"
+#include "controls/edit_field.h"
 #include "controls/image_view.h"
 #include "controls/label.h"
+#include "controls/size_grip.h"
 // Further control headers go here, one per kind below.
 
 namespace {
@@ -24,6 +27,9 @@ View* CreateControl(const DialogRecord& record, Group* parent) {
     case RadioButtonKind: return CreateRadioButton(record, parent);
     case PushButtonKind: return CreatePushButton(record, parent);
     case CheckBoxKind: return CreateCheckBox(record, parent);
+    case EditFieldKind: return CreateEditField(record, parent);
+    case SizeGripKind: return CreateSizeGrip(record, parent);
+    case CaptionBarKind: return CreateCaptionBar(record, parent);
     case CustomKind: {
       Dialog* dialog = DialogOf(parent);
       return dialog ? dialog->CustomControl(record) : nullptr;

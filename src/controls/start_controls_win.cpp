@@ -2,6 +2,8 @@
 // fonts, the toolkit's tip window and the cursors from the skin.
 #include "controls/buttons.h"
 #include "controls/controls.h"
+#include "controls/edit_field.h"
+#include "controls/text_caret.h"
 #include "images/skin_image_table.h"
 #include "toolkit/cursor_set.h"
 #include "toolkit/draw_surface.h"
@@ -17,6 +19,8 @@ void StartControls() {
   SetAtlasFont(BoldAtlas, BoldFont);
   // Start-up of the other controls (the text caret, the scroll bars'
   // auto-repeat timer, the edit field's corner images) goes here.
+  StartTextCaret();
+  LoadEditCorners();
 
   // Not yet created: the first tip creates its platform window.
   TipWindow.Close();
