@@ -7,6 +7,7 @@
 #include "controls/image_view.h"
 #include "controls/label.h"
 #include "controls/size_grip.h"
+#include "controls/tool_bar.h"
 // Further control headers go here, one per kind below.
 
 namespace {
@@ -30,6 +31,7 @@ View* CreateControl(const DialogRecord& record, Group* parent) {
     case EditFieldKind: return CreateEditField(record, parent);
     case SizeGripKind: return CreateSizeGrip(record, parent);
     case CaptionBarKind: return CreateCaptionBar(record, parent);
+    case ToolBarKind: return CreateToolBar(record, parent);
     case CustomKind: {
       Dialog* dialog = DialogOf(parent);
       return dialog ? dialog->CustomControl(record) : nullptr;

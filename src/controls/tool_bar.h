@@ -1,7 +1,8 @@
 // The toolbar: a strip of image buttons described by a constant table.
 //
-// Pointing at a button highlights it and shows its tooltip; a click sends the
-// button's command to the toolbar's parent as Command(command, toolbar id).
+// Pointing at a button highlights it and shows its tooltip in the toolkit's
+// tip window (TipWindow); a click sends the button's command to the toolbar's
+// parent as Command(command, toolbar id).
 // The strip is vertical when the view is at most as wide as it is high, and
 // horizontal otherwise; each button is its image plus a 4-pixel margin on
 // both sides along the strip.
@@ -22,7 +23,6 @@
 #include "toolkit/dialog_record.h"
 #include "toolkit/rect.h"
 #include "toolkit/view.h"
-#include "toolkit/window.h"
 
 class Image;
 
@@ -77,9 +77,6 @@ class ToolBar : public View {
 // (see ToolTableText), nil for a toolbar without buttons. The caller appends
 // the view to parent.
 View* CreateToolBar(const DialogRecord& record, Group* parent);
-
-// The toolkit's one tooltip window; it is not created until a tip is shown.
-extern Window ToolTip;
 
 // --- Pure rules (tool_bar.cpp) --------------------------------------------------
 

@@ -6,17 +6,18 @@
 #include "controls/tool_bar.h"
 
 #include "base/windows_api.h"
+#include "controls/controls.h"
 #include "images/image.h"
 #include "images/skin_image_table.h"
 #include "toolkit/cursor_set.h"
 #include "toolkit/draw_surface.h"
 
-Window ToolTip;
-
 namespace {
 
 // The caps of a highlighted and of a pressed button, and the separator; all
-// toolbars share them. They belong to the skin table's cache.
+// toolbars share them. They belong to the skin table's cache, and they are
+// looked up again (a cache hit) for every toolbar built, so that a toolbar
+// never holds an image of a skin table that was closed and opened again.
 struct SharedToolImages {
   const Image* upLeft = nullptr;
   const Image* upRight = nullptr;
@@ -27,7 +28,6 @@ struct SharedToolImages {
 SharedToolImages Shared;
 
 void LoadSharedImages() {
-  if (Shared.separator) return;
   Shared.upLeft = &SkinImages.GetSkinImage("Up24Left");
   Shared.upRight = &SkinImages.GetSkinImage("Up24Right");
   Shared.downLeft = &SkinImages.GetSkinImage("Down24Left");
@@ -131,9 +131,9 @@ void ToolBar::MouseMove(int px, int py) {
   UsePointerCursor();
   int index = ToolButtonAt(table, count, GetBounds(*this), vertical, px, py);
   if (index == 0)
-    ToolTip.Close();
+    TipWindow.Close();
   else if (index != hot && Host())
-    ToolTip.ShowTip(*Host(), px, py, table[index - 1].tooltip);
+    TipWindow.ShowTip(*Host(), px, py, table[index - 1].tooltip);
   if (index != hot) {
     RepaintButton(hot);
     hot = std::uint8_t(index);
@@ -181,7 +181,7 @@ void ToolBar::MouseUp(int px, int py) {
 }
 
 void ToolBar::MouseLeave() {
-  ToolTip.Close();
+  TipWindow.Close();
   RepaintButton(hot);
   hot = 0;
 }

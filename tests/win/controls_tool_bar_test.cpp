@@ -14,7 +14,6 @@
 #include "images/image.h"
 #include "images/skin_image_table.h"
 #include "support/ui_input.h"
-#include "toolkit/cursor_set.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ class ToolBars : public ::testing::Test {
   static void SetUpTestSuite() {
     StartToolkitForTests();
     ASSERT_TRUE(OpenDefaultSkinForTests());
-    FillCursorSet(SkinImages);
+    StartControls();
   }
 
   // The window: inner 300 x 240 at (100, 100).
@@ -104,7 +103,7 @@ class ToolBars : public ::testing::Test {
     ReleaseLeft();
     root.Close();
     root.Done();
-    ToolTip.Close();
+    TipWindow.Close();
     TopWindow = nullptr;
     MainHandle = nullptr;
     MoveMouseTo(1200, 1000);
@@ -113,7 +112,7 @@ class ToolBars : public ::testing::Test {
   ToolBar* Add(ToolButtonRecord* table, int x, int y, int w, int h) {
     DialogRecord record{2140, ToolBarKind, 0, std::int16_t(x), std::int16_t(y), std::int16_t(w),
                         std::int16_t(h), ToolTableText(table)};
-    View* bar = CreateToolBar(record, &root);
+    View* bar = CreateControl(record, &root);  // through the dialogs' factory
     root.Append(bar);
     return static_cast<ToolBar*>(bar);
   }
@@ -145,7 +144,7 @@ class ToolBars : public ::testing::Test {
     EXPECT_EQ(wrong, 0);
   }
   bool TipShows(const char* text) {
-    return ToolTip.handle && IsWindowVisible(ToolTip.handle) && std::strcmp(ToolTip.caption, text) == 0;
+    return TipWindow.handle && IsWindowVisible(TipWindow.handle) && std::strcmp(TipWindow.caption, text) == 0;
   }
 
   RecordingRoot root;
@@ -189,11 +188,11 @@ TEST_F(ToolBars, PointingHighlightsAButtonAndShowsItsTooltip) {
   ExpectCell(Rect{4, 24, 28, 48}, Look::Normal, *chooser[0].image);
   ASSERT_TRUE(TipShows("Verzeichnis erzeugen"));
   char className[32] = {};
-  GetClassNameA(ToolTip.handle, className, sizeof className);
+  GetClassNameA(TipWindow.handle, className, sizeof className);
   EXPECT_STREQ(className, "MyTool");
   // 20 pixels right of and below the pointer, its text on the tip colour.
   RECT placed;
-  GetWindowRect(ToolTip.handle, &placed);
+  GetWindowRect(TipWindow.handle, &placed);
   EXPECT_EQ(placed.left, ScreenX(14) + 20);
   EXPECT_EQ(placed.top, ScreenY(60) + 20);
   EXPECT_EQ(ScreenPixel(placed.left + 1, placed.top + 1), TipBackgroundColour);
@@ -213,7 +212,7 @@ TEST_F(ToolBars, PointingHighlightsAButtonAndShowsItsTooltip) {
   // The grey below the buttons closes the tip; the highlight goes with it.
   PointAt(14, 150);
   EXPECT_EQ(bar->hot, 0);
-  EXPECT_EQ(ToolTip.handle, nullptr);
+  EXPECT_EQ(TipWindow.handle, nullptr);
   ExpectCell(Rect{4, 48, 28, 72}, Look::Normal, *chooser[1].image);
 
   // Back on a button, then out of the toolbar into the window.
@@ -221,7 +220,7 @@ TEST_F(ToolBars, PointingHighlightsAButtonAndShowsItsTooltip) {
   EXPECT_TRUE(TipShows("Datei oder Verzeichnis umbenennen"));
   PointAt(150, 100);
   EXPECT_EQ(bar->hot, 0);
-  EXPECT_EQ(ToolTip.handle, nullptr);
+  EXPECT_EQ(TipWindow.handle, nullptr);
   ExpectCell(Rect{4, 96, 28, 120}, Look::Normal, *chooser[3].image);
   EXPECT_TRUE(root.commands.empty());
 }
