@@ -1,0 +1,395 @@
+// Edit fields in a real dialog under Wine, driven by real keys and clicks:
+// typing and the editing keys, Shift selection, word moves, double-click
+// words, the clipboard read back through the platform, the 65535-byte limit,
+// the read-only state, the selection shown only with the focus, and the caret
+// blinking on the screen for one field at a time.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "controls/caption_bar.h"
+#include "controls/dialog.h"
+#include "controls/edit_field.h"
+#include "controls/text_caret.h"
+#include "controls_test_helpers.h"
+#include "support/capture_log.h"
+#include "toolkit/cursor_set.h"
+
+namespace {
+
+constexpr std::uint16_t FirstField = 5410;
+constexpr std::uint16_t SecondField = 5445;
+
+const DialogRecord Template[] = {
+    {905, 0, 0, 100, 100, 300, 120, ""},
+    {0, CaptionBarKind, 4, 0, 0, 300, 20, "Felder"},
+    {FirstField, EditFieldKind, 4, 8, 40, 200, 17, ""},
+    {SecondField, EditFieldKind, 4, 8, 80, 200, 17, ""},
+};
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<closed>";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const auto* chars = static_cast<const char*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  } else {
+    text = "<none>";
+  }
+  CloseClipboard();
+  return text;
+}
+
+void EmptyTheClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+class EditFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    BuildDialog(dialog, Template, 4, WindowKind::Dialog);
+    dialog.Show();
+    SetForegroundWindow(dialog.host->handle);
+    PumpFor(100);
+    first = dynamic_cast<EditField*>(dialog.Child(FirstField));
+    second = dynamic_cast<EditField*>(dialog.Child(SecondField));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+  }
+  void TearDown() override {
+    ReleaseLeft();
+    if (dialog.host) {
+      dialog.Close();
+      dialog.Done();
+    }
+    TopWindow = nullptr;
+    MainHandle = nullptr;
+    MoveMouseTo(1200, 1000);
+  }
+
+  POINT Screen(int innerX, int innerY) {
+    RECT outer = {};
+    GetWindowRect(dialog.host->handle, &outer);
+    return POINT{outer.left + dialog.host->border + innerX, outer.top + dialog.host->border + innerY};
+  }
+  // A click on the text of a field, pixelX pixels into its text.
+  void ClickText(const EditField& field, int pixelX) {
+    POINT at = Screen(field.x + 3 + pixelX, field.y + 8);
+    ClickAt(at.x, at.y);
+  }
+  // The inner x of a press that puts the caret before character index of
+  // the field's text: a press counts from the field's left edge, less 7
+  // pixels, and the caret goes to the first boundary at or right of that.
+  int BoundaryX(EditField& field, int index) {
+    return field.x + 7 + TextWidth(BoldFont, field.GetText(), std::size_t(index)) -
+           field.edit.scrollX;
+  }
+  void PutOnClipboard(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(dialog.host->handle));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+  }
+  void Focus(EditField& field) {
+    POINT at = Screen(field.x + field.width - 10, field.y + 8);
+    ClickAt(at.x, at.y);
+    ASSERT_EQ(FocusView, &field);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      if (c == ' ') {
+        TypeKey(VK_SPACE);
+        continue;
+      }
+      SHORT scan = VkKeyScanA(c);
+      TypeKey(std::uint8_t(scan & 0xFF), (scan & 0x100) ? VK_SHIFT : 0);
+    }
+  }
+  ScreenArea Capture(const View& view) {
+    POINT at = Screen(view.x, view.y);
+    return ScreenArea(at.x, at.y, view.width, view.height);
+  }
+  int CountColour(const ScreenArea& area, Colour colour) {
+    int n = 0;
+    for (Colour c : area.pixels) n += c == colour;
+    return n;
+  }
+  std::string Text(EditField& field) { return field.GetText(); }
+
+  Dialog dialog;
+  EditField* first = nullptr;
+  EditField* second = nullptr;
+};
+
+TEST_F(EditFields, TypingAndTheEditingKeysChangeTheText) {
+  Focus(*first);
+  Type("hello World");
+  EXPECT_EQ(Text(*first), "hello World");
+  // The text is drawn black on white inside the white frame.
+  ScreenArea area = Capture(*first);
+  EXPECT_EQ(area.At(1, 8), WhiteColour);
+  EXPECT_GT(CountColour(area, BlackColour), 20);
+  TypeKey(VK_BACK);
+  EXPECT_EQ(Text(*first), "hello Worl");
+  TypeKey(VK_HOME);
+  TypeKey(VK_DELETE);
+  EXPECT_EQ(Text(*first), "ello Worl");
+  TypeKey(VK_END);
+  Type("d");
+  EXPECT_EQ(Text(*first), "ello World");
+  TypeKey(VK_LEFT);
+  TypeKey(VK_LEFT);
+  Type("!");
+  EXPECT_EQ(Text(*first), "ello Wor!ld");
+  // Up goes to the start of a single-line field, Down stays.
+  TypeKey(VK_DOWN);
+  Type("<");
+  EXPECT_EQ(Text(*first), "ello Wor!<ld");
+  TypeKey(VK_UP);
+  Type(">");
+  EXPECT_EQ(Text(*first), ">ello Wor!<ld");
+}
+
+TEST_F(EditFields, ShiftSelectsAndTypingReplacesTheSelection) {
+  Focus(*first);
+  first->SetText("abcdef");
+  TypeKey(VK_RIGHT);
+  TypeKey(VK_RIGHT);
+  TypeKey(VK_RIGHT, VK_SHIFT);
+  TypeKey(VK_RIGHT, VK_SHIFT);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "cd");
+  TypeKey(VK_LEFT, VK_SHIFT);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "c");
+  // The selection is drawn white on blue while the field has the focus.
+  PumpFor(50);
+  EXPECT_GT(CountColour(Capture(*first), BlueColour), 10);
+  Type("X");
+  EXPECT_EQ(Text(*first), "abXdef");
+  TypeKey(VK_END, VK_SHIFT);
+  TypeKey(VK_BACK);
+  EXPECT_EQ(Text(*first), "abX");
+  TypeKey('A', VK_CONTROL);
+  TypeKey(VK_DELETE);
+  EXPECT_EQ(Text(*first), "");
+}
+
+TEST_F(EditFields, CtrlArrowsMoveByWordsAndADoubleClickSelectsAWord) {
+  Focus(*first);
+  first->SetText("C:\\Programme\\Neue Firma");
+  TypeKey(VK_RIGHT, VK_CONTROL);
+  TypeKey(VK_RIGHT, VK_CONTROL, VK_SHIFT);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "Programme\\");
+  TypeKey(VK_END);
+  TypeKey(VK_LEFT, VK_CONTROL);
+  TypeKey(VK_LEFT, VK_CONTROL, VK_SHIFT);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "Neue ");
+
+  // Double-click in the middle of "Programme".
+  POINT at = Screen(BoundaryX(*first, 6) - 7, first->y + 8);
+  MoveMouseTo(at.x, at.y);
+  PressLeft();
+  ReleaseLeft();
+  PressLeft();
+  ReleaseLeft();
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "Programme");
+  // The caret was left behind the word.
+  Type("n");
+  EXPECT_EQ(Text(*first), "C:\\n\\Neue Firma");
+}
+
+TEST_F(EditFields, ClicksPutTheCaretAndShiftClicksAndDragsSelect) {
+  first->SetText("abcdefgh");
+  Focus(*first);
+  POINT at = Screen(BoundaryX(*first, 3), first->y + 8);
+  ClickAt(at.x, at.y);
+  Type("_");
+  EXPECT_EQ(Text(*first), "abc_defgh");
+  // Delete after a plain click takes the character at the caret.
+  TypeKey(VK_DELETE);
+  EXPECT_EQ(Text(*first), "abc_efgh");
+  POINT end = Screen(BoundaryX(*first, 6), first->y + 8);
+  KeyDownUp(VK_SHIFT, true);
+  ClickAt(end.x, end.y);
+  KeyDownUp(VK_SHIFT, false);
+  PumpFor(30);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "ef");
+  POINT from = Screen(BoundaryX(*first, 1), first->y + 8);
+  POINT to = Screen(BoundaryX(*first, 5), first->y + 8);
+  DragFromTo(from.x, from.y, to.x, to.y);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "bc_e");
+  // Hovering the field shows the text beam.
+  EXPECT_EQ(GetCursor(), Cursors.cursors[int(CursorSlot::TextBeam)]);
+}
+
+TEST_F(EditFields, CutCopyAndPasteGoThroughTheClipboard) {
+  Focus(*first);
+  first->SetText("eins zwei");
+  TypeKey(VK_END, VK_SHIFT);
+  TypeKey('X', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "eins zwei");
+  EXPECT_EQ(Text(*first), "");
+  TypeKey('V', VK_CONTROL);
+  TypeKey('V', VK_CONTROL);
+  EXPECT_EQ(Text(*first), "eins zweieins zwei");
+  // Shift+Insert pastes as well; text after a line break stays behind.
+  PutOnClipboard("drei\r\nvier");
+  TypeKey(VK_HOME);
+  TypeKey(VK_INSERT, VK_SHIFT);
+  EXPECT_EQ(Text(*first), "dreieins zweieins zwei");
+  // The menu commands: select all and copy, then unselect.
+  first->Command(SelectAllCommand, 0);
+  first->Command(CopyCommand, 0);
+  EXPECT_EQ(ClipboardText(), "dreieins zweieins zwei");
+  first->Command(UnselectCommand, 0);
+  EXPECT_FALSE(first->edit.HasSelection());
+  // Copying without a selection leaves the clipboard alone; a paste from an
+  // empty clipboard changes nothing.
+  PutOnClipboard("bleibt");
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "bleibt");
+  EmptyTheClipboard();
+  TypeKey(VK_END, VK_SHIFT);
+  TypeKey('V', VK_CONTROL);
+  EXPECT_EQ(Text(*first), "dreieins zweieins zwei");
+}
+
+TEST_F(EditFields, TextBeyondTheLargestBufferIsRefusedWithANotice) {
+  CaptureLog log;
+  Focus(*first);
+  first->SetText(std::string(65534, 'a').c_str());
+  TypeKey(VK_END);
+  Type("b");
+  EXPECT_EQ(first->edit.length, 65534);
+  ASSERT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown[0], "Text ist zu lang");
+  // The end of the long line was scrolled into view.
+  EXPECT_GT(first->edit.scrollX, 65534 * 5);
+
+  // A paste too long for the buffer keeps the selection it would replace.
+  first->SetText(std::string(65400, 'a').c_str());
+  PutOnClipboard(std::string(40, 'p'));
+  TypeKey(VK_RIGHT, VK_SHIFT);
+  TypeKey('V', VK_CONTROL);
+  ASSERT_EQ(log.shown.size(), 2u);
+  EXPECT_EQ(log.shown[1], "Text ist zu lang");
+  EXPECT_EQ(first->edit.length, 65400);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "a");
+  PutOnClipboard(std::string(30, 'p'));
+  TypeKey('V', VK_CONTROL);
+  EXPECT_EQ(first->edit.length, 65429);
+  EXPECT_EQ(log.shown.size(), 2u);
+}
+
+TEST_F(EditFields, AReadOnlyFieldIsPaleBlueAndOnlyCopiesAndSelects) {
+  first->SetText("fest");
+  first->SetEditable(false);
+  Focus(*first);
+  PumpFor(50);
+  EXPECT_EQ(Capture(*first).At(first->width - 8, 8), LightBlueGreyColour);
+  Type("x");
+  TypeKey(VK_BACK);
+  TypeKey(VK_HOME);
+  TypeKey(VK_DELETE);
+  TypeKey(VK_END, VK_SHIFT);
+  TypeKey('X', VK_CONTROL);
+  PutOnClipboard("neu");
+  TypeKey('V', VK_CONTROL);
+  EXPECT_EQ(Text(*first), "fest");
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "fest");
+  TypeKey(VK_END);
+  first->SetEditable(true);
+  PumpFor(50);
+  EXPECT_EQ(Capture(*first).At(first->width - 8, 8), WhiteColour);
+  // A disabled field is grey and takes no focus.
+  first->SetEnabled(false);
+  PumpFor(50);
+  EXPECT_EQ(Capture(*first).At(first->width - 8, 8), BackgroundColour);
+  EXPECT_NE(FocusView, first);
+}
+
+TEST_F(EditFields, TheSelectionIsShownOnlyWhileTheFieldHasTheFocus) {
+  first->SetText("markiert");
+  Focus(*first);
+  TypeKey('A', VK_CONTROL);
+  PumpFor(50);
+  EXPECT_GT(CountColour(Capture(*first), BlueColour), 20);
+  TypeKey(VK_TAB);
+  ASSERT_EQ(FocusView, second);
+  PumpFor(50);
+  EXPECT_EQ(CountColour(Capture(*first), BlueColour), 0);
+  TypeKey(VK_TAB, VK_SHIFT);
+  ASSERT_EQ(FocusView, first);
+  PumpFor(50);
+  EXPECT_GT(CountColour(Capture(*first), BlueColour), 20);
+  TypeKey('C', VK_CONTROL);
+  EXPECT_EQ(ClipboardText(), "markiert");
+}
+
+// The caret's column on the screen: inverted (black on the white field) or
+// not, sampled while the message loop runs.
+struct Blinks {
+  int shown = 0;
+  int hidden = 0;
+  int changes = 0;
+};
+
+TEST_F(EditFields, TheCaretBlinksInTheFocusedFieldOnly) {
+  first->SetText("ab");
+  second->SetText("ab");
+  Focus(*first);
+  TypeKey(VK_END);
+  ASSERT_EQ(Caret.owner, first);
+  auto watch = [&](const EditField& field, int samples) {
+    // Both fields hold "ab" with the caret at its end.
+    POINT at = Screen(field.x + 3 + TextWidth(BoldFont, "ab"), field.y + 8);
+    Blinks seen;
+    Colour last = ScreenPixel(at.x, at.y);
+    for (int i = 0; i < samples; ++i) {
+      PumpFor(100);
+      Colour now = ScreenPixel(at.x, at.y);
+      if (now == BlackColour) ++seen.shown;
+      if (now == WhiteColour) ++seen.hidden;
+      if (now != last) ++seen.changes;
+      last = now;
+    }
+    return seen;
+  };
+  Blinks blinking = watch(*first, 25);
+  EXPECT_GE(blinking.changes, 3);
+  EXPECT_GT(blinking.shown, 0);
+  EXPECT_GT(blinking.hidden, 0);
+
+  TypeKey(VK_TAB);
+  ASSERT_EQ(FocusView, second);
+  EXPECT_EQ(Caret.owner, second);
+  TypeKey(VK_END);
+  Blinks left = watch(*first, 15);
+  EXPECT_EQ(left.changes, 0);
+  EXPECT_EQ(left.shown, 0);
+  EXPECT_GE(watch(*second, 25).changes, 3);
+
+  // A field freed while it owns the caret leaves no caret behind.
+  dialog.DestroyControls();
+  EXPECT_EQ(Caret.owner, nullptr);
+  PumpFor(700);
+}
+
+}  // namespace
