@@ -52,6 +52,9 @@ inline constexpr int MenuTextMargin = 46;
 
 class PopupMenu : public Window {
  public:
+  // The view that receives the chosen command and in whose window the menu
+  // is placed. (It hides Window::owner, the window that was on top when the
+  // menu was shown, which the window layer keeps for itself.)
   View* owner = nullptr;
   MenuItemTable table = nullptr;
   std::uint16_t count = 0;    // records before the end record
