@@ -3,6 +3,7 @@
 #include "controls/buttons.h"
 #include "controls/controls.h"
 #include "controls/edit_field.h"
+#include "controls/scroll_bar.h"
 #include "controls/text_caret.h"
 #include "images/skin_image_table.h"
 #include "toolkit/cursor_set.h"
@@ -20,6 +21,7 @@ void StartControls() {
   // Start-up of the other controls (the text caret, the scroll bars'
   // auto-repeat timer, the edit field's corner images) goes here.
   StartTextCaret();
+  RegisterScrollRepeatTimer();
   LoadEditCorners();
 
   // Not yet created: the first tip creates its platform window.
