@@ -174,6 +174,23 @@ TEST_F(ScrollViews, BarsAppearOnlyWhenTheContentDoesNotFit) {
   EXPECT_TRUE(view.frame.horizontal.visible);
   EXPECT_TRUE(view.frame.vertical.visible);
   EXPECT_EQ(At(262, 162), BackgroundColour);
+
+  // Hiding the frame hides everything; showing it again brings back only
+  // the bar that is needed.
+  view.SetContentSize(300, 100);
+  view.frame.SetVisible(false);
+  PumpFor(100);
+  EXPECT_FALSE(view.visible);
+  EXPECT_FALSE(view.frame.horizontal.visible);
+  EXPECT_EQ(At(100, 100), BackgroundColour);
+  EXPECT_EQ(At(100, 162), BackgroundColour);
+  view.frame.SetVisible(true);
+  PumpFor(100);
+  EXPECT_TRUE(view.visible);
+  EXPECT_TRUE(view.frame.horizontal.visible);
+  EXPECT_FALSE(view.frame.vertical.visible);
+  EXPECT_EQ(ContentYAt(265, 100), 80);
+  EXPECT_EQ(ContentYAt(100, 162), -1);
 }
 
 TEST_F(ScrollViews, ThePositionStaysWithinTheContentAsItChanges) {
