@@ -36,8 +36,6 @@ View* CreateControl(const DialogRecord& record, Group* parent) {
       Dialog* dialog = DialogOf(parent);
       return dialog ? dialog->CustomControl(record) : nullptr;
     }
-    // The kinds of the other controls, one case each:
-    // EditFieldKind, SizeGripKind, ToolBarKind, CaptionBarKind.
     default: break;
   }
   // An unknown kind has no control.

@@ -211,6 +211,15 @@ TEST_F(ControlsDialog, ATwoLineLabelIsCentredAndPaintsItsWholeArea) {
   EXPECT_EQ(label->lineCount, 2);
   EXPECT_EQ(label->widestLine,
             std::max(TextWidth(NormalFont, "Ja"), TextWidth(NormalFont, "Weiter")));
+  // A new text is copied and measured again.
+  std::string three = "eins\r\nzwei\r\ndrei";
+  empty->SetText(three.c_str());
+  three.assign("xxxx");
+  EXPECT_STREQ(empty->GetText(), "eins\r\nzwei\r\ndrei");
+  EXPECT_EQ(empty->lineCount, 3);
+  EXPECT_EQ(empty->widestLine, std::max({TextWidth(NormalFont, "eins"), TextWidth(NormalFont, "zwei"),
+                                        TextWidth(NormalFont, "drei")}));
+  empty->SetText("");
 
   // Without smoothing the screen and a memory bitmap draw the same pixels.
   Font plain;
