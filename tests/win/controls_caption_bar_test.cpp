@@ -282,6 +282,38 @@ TEST_F(CaptionBars, ATitleWiderThanTheBarIsCentredAndCutAtTheButtons) {
   EXPECT_GE(ink.right, bar->width - 20 - 4);
 }
 
+TEST(CaptionRules, ButtonAreasAndHitsByWindowKindAndFlags) {
+  EXPECT_EQ(CaptionButtonsWidth(WindowKind::Main, 0), 40);
+  EXPECT_EQ(CaptionButtonsWidth(WindowKind::Main, 12), 60);
+  EXPECT_EQ(CaptionButtonsWidth(WindowKind::Dialog, 12), 20);
+  EXPECT_EQ(CaptionButtonsWidth(WindowKind::Dialog, 0), 20);
+  // A bar at top 0 whose right end is 400.
+  struct Case {
+    int px, py, buttonsWidth;
+    CaptionButton hit;
+  } cases[] = {{359, 5, 40, CaptionTitle},    {360, 5, 40, CaptionMinimize},
+               {379, 5, 40, CaptionMinimize}, {380, 5, 40, CaptionClose},
+               {399, 19, 40, CaptionClose},   {400, 5, 40, CaptionTitle},
+               {390, 20, 40, CaptionTitle},   {390, -1, 40, CaptionTitle},
+               {340, 5, 60, CaptionMinimize}, {360, 5, 60, CaptionMaximize},
+               {379, 5, 20, CaptionTitle},    {380, 5, 20, CaptionClose}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CaptionHitTest(c.px, c.py, 0, 400, c.buttonsWidth), c.hit) << c.px << "," << c.py;
+}
+
+TEST(GripRules, TheWindowGrowsOnlyBeyondAndShrinksOnlyInsideTheGripEdges) {
+  // Grip edges at 300 (right) and 200 (bottom).
+  struct Case {
+    int dx, dy, px, py, dWidth, dHeight;
+  } cases[] = {{5, 5, 300, 200, 5, 5},     {5, 5, 299, 199, 0, 0},   {-5, -5, 300, 200, -5, -5},
+               {-5, -5, 301, 201, 0, 0},   {10, -3, 310, 190, 10, -3}, {0, 4, 250, 204, 0, 4}};
+  for (const Case& c : cases) {
+    GripChange change = GripDragChange(c.dx, c.dy, c.px, c.py, 300, 200);
+    EXPECT_EQ(change.dWidth, c.dWidth) << c.dx << "," << c.px;
+    EXPECT_EQ(change.dHeight, c.dHeight) << c.dy << "," << c.py;
+  }
+}
+
 // --- Size grip ----------------------------------------------------------------
 
 class SizeGrips : public CaptionBars {
