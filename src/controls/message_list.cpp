@@ -139,7 +139,7 @@ std::int32_t MessageListState::ColumnAt(std::int32_t line, std::int32_t p) const
   return length;
 }
 
-TextPosition MessageListState::HitTest(std::int32_t p, std::int32_t q) const {
+TextPosition MessageListState::PositionAt(std::int32_t p, std::int32_t q) const {
   const int lineHeight = store.LineHeight();
   std::int32_t line = lineHeight > 0 ? q / lineHeight + 1 : 1;
   line = std::clamp(line, 1, std::max<std::int32_t>(store.count, 1));

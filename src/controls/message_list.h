@@ -157,7 +157,8 @@ class MessageListState {
   std::int32_t PixelX(const TextPosition& position) const;
   // The boundary nearest to pixel p within a line.
   std::int32_t ColumnAt(std::int32_t line, std::int32_t p) const;
-  TextPosition HitTest(std::int32_t p, std::int32_t q) const;
+  // The hit test: the position nearest to content point (p, q).
+  TextPosition PositionAt(std::int32_t p, std::int32_t q) const;
   // Where a view of width x height scrolled to (scrollX, scrollY) must be
   // scrolled so that the caret is visible (before the view's limits).
   ScrollTarget CaretTarget(std::int32_t scrollX, std::int32_t scrollY, std::int32_t width,

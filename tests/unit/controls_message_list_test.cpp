@@ -182,11 +182,11 @@ TEST_F(ListRules, AHitTestPicksTheNearerBoundaryAndALineThatExists) {
       {0, 500, {0, 2}},  {0, -40, {0, 1}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(list.HitTest(c.p, c.q), c.expected) << c.p << "," << c.q;
+    EXPECT_EQ(list.PositionAt(c.p, c.q), c.expected) << c.p << "," << c.q;
   // A list without lines answers line 1.
   MessageListState empty;
   empty.store.Init(font);
-  EXPECT_EQ(empty.HitTest(30, 30), (TextPosition{0, 1}));
+  EXPECT_EQ(empty.PositionAt(30, 30), (TextPosition{0, 1}));
 }
 
 TEST_F(ListRules, TheCaretMovesByCharactersLinesAndLineEnds) {
@@ -308,14 +308,14 @@ TEST_F(ListRules, ADragUpwardsLeavesTheCaretAtTheStart) {
   // Press just right of (8, 2), the boundary after "zweite Z" at pixel 45
   // ("i" is 3 pixels wide), then the drag's moves, as the view runs them.
   list.BeginMove(ShiftKey::Released);
-  list.caret = list.HitTest(46, 13);
+  list.caret = list.PositionAt(46, 13);
   list.EndMove();
   for (int p : {40, 30, 20}) {
     if (list.selState == SelectionState::None) {
       list.selStart = list.caret;
       list.selState = SelectionState::Anchored;
     }
-    list.caret = list.HitTest(p, 2);
+    list.caret = list.PositionAt(p, 2);
     list.EndMove();
   }
   EXPECT_EQ(list.selState, SelectionState::CaretAtStart);
