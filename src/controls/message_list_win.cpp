@@ -55,8 +55,8 @@ View* MessageList::Attach(const DialogRecord& record, Group* dialog, MenuItemTab
     store.Remeasure(NormalFont);
   // The stored lines are shown from the top; the next line scrolls to the end.
   if (store.count > 0) {
+    store.addedWidth = store.Widest();
     store.linesChanged = true;
-    store.droppedWidth = 32767;
     Update();
   }
   return &frame;

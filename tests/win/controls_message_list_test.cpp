@@ -257,6 +257,9 @@ class MessageLists : public ::testing::Test {
 };
 
 TEST_F(MessageLists, LinesLoggedBeforeTheWindowAreShownAndTheNextOneScrollsToTheEnd) {
+  // A store that was never given the font, as in an owner that skipped
+  // Create: the list measures its lines when it is attached.
+  list().store.Init(Font{});
   SetupLog log;
   log.SetMessageList(&list());
   for (int i = 1; i <= 20; ++i) log.LogMessage(("Zeile " + std::string(i, '#')).c_str());
@@ -270,6 +273,7 @@ TEST_F(MessageLists, LinesLoggedBeforeTheWindowAreShownAndTheNextOneScrollsToThe
   EXPECT_EQ(list().caret, (TextPosition{0, 1}));
   EXPECT_EQ(list().scrollY, 0);
   EXPECT_EQ(list().contentHeight, 20 * LineHeight() + 6);
+  EXPECT_EQ(list().contentWidth, TextWidth(NormalFont, list().store.Text(20)) + 6);
   EXPECT_TRUE(list().frame.vertical.visible);
   for (int line = 1; line <= 4; ++line) ExpectRowShows(line);
 
