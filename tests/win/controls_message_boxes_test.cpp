@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,12 @@ class NoticeLog {
 class OwnerWindow : public Dialog {
  public:
   std::vector<Answer> answers;
-  void Command(int code, int source) override { answers.emplace_back(code, source); }
+  // What the owner does with an answer besides recording it.
+  std::function<void(int code, int source)> react;
+  void Command(int code, int source) override {
+    answers.emplace_back(code, source);
+    if (react) react(code, source);
+  }
 };
 
 const DialogRecord OwnerTemplate[] = {
@@ -450,6 +456,47 @@ TEST_F(MessageBoxes, EnterWithTooLongATextShowsTheNoticeAndKeepsTheBoxOpen) {
   EXPECT_EQ(owner.answers, (std::vector<Answer>{{910, 1840}}));
   EXPECT_EQ(InputDialog.resultText, std::string(512, 'b'));
   EXPECT_STREQ(InputDialog.initialText, "Name");
+}
+
+// An owner may ask again while it handles the answer, from inside the very
+// click or key that closed the box: the new box must come up whole and
+// answer in its turn.
+TEST_F(MessageBoxes, AnOwnerCanAskAgainWhileHandlingTheAnswer) {
+  owner.react = [](int code, int source) {
+    if (code == 915 && source == 5) AskConfirm(nullptr, 0, "Noch einmal?");
+    if (code == 910 && source == 1) AskText(nullptr, 0, "Zweiter", "zwei");
+  };
+  AskConfirm(&owner, 5, "Erste Frage?");
+  ExpectOpen(ConfirmDialog);
+  HWND first = ConfirmDialog.host->handle;
+  Click(ConfirmDialog, YesButtonId);
+  ExpectOpen(ConfirmDialog);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_STREQ(ConfirmDialog.ChildText(ConfirmLabelId), "Noch einmal?");
+  EXPECT_EQ(ConfirmDialog.Count(), 5);
+  ExpectCentred(ConfirmDialog);
+  // Owner disabled once only: one refusal gives it back.
+  TypeKey('N');
+  ExpectClosed(ConfirmDialog);
+  EXPECT_EQ(owner.answers, (std::vector<Answer>{{915, 5}}));
+
+  owner.answers.clear();
+  AskText(&owner, 1, "Erster", "");
+  ExpectOpen(InputDialog);
+  first = InputDialog.host->handle;
+  Type("eins");
+  TypeKey(VK_RETURN);
+  ExpectOpen(InputDialog);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_STREQ(InputDialog.resultText, "eins");
+  EXPECT_STREQ(InputDialog.ChildText(InputTitleId), "Zweiter");
+  EXPECT_STREQ(InputDialog.ChildText(InputFieldId), "zwei");
+  EXPECT_EQ(InputDialog.Count(), 5);
+  EXPECT_EQ(FocusView, InputDialog.Child(InputFieldId));
+  Click(InputDialog, OkButtonId);
+  ExpectClosed(InputDialog);
+  EXPECT_STREQ(InputDialog.resultText, "zwei");
+  EXPECT_EQ(owner.answers, (std::vector<Answer>{{910, 1}}));
 }
 
 }  // namespace
