@@ -248,14 +248,14 @@ void TreeView::PaintRow(std::int32_t index, int rowTop) {
   const int nameLeft = pictureLeft + pictureWidth;
   const int nameRight = nameLeft + NameInset + TextWidth(font, item.Name()) + NameTrail;
   if (index == selected && FocusView == this)
-    SetColours(surface, FocusedSelectionText, FocusedSelectionBack);
+    ::SetColours(surface, FocusedSelectionText, FocusedSelectionBack);
   else if (index == selected)
-    SetColours(surface, UnfocusedSelectionText, UnfocusedSelectionBack);
+    ::SetColours(surface, UnfocusedSelectionText, UnfocusedSelectionBack);
   else
-    SetColours(surface, RowText, RowBack);
+    ::SetColours(surface, RowText, RowBack);
   TextInRect(surface, NameInset, item.Name(), Rect{nameLeft, rowTop, nameRight, rowTop + TreeRowHeight},
              item.name.size());
-  SetColours(surface, RowText, RowBack);
+  ::SetColours(surface, RowText, RowBack);
   FillRect(surface, nameRight, rowTop, x + width, rowTop + TreeRowHeight);
   DrawCell(surface, picture, pictureLeft, rowTop, std::max(pictureWidth, TreeImageCellWidth));
 }
