@@ -441,6 +441,49 @@ TEST_F(TreeViews, KeyMovesScrollTheViewToKeepTheSelectionVisible) {
   EXPECT_EQ(tree().scrollY, TreeRowHeight);
 }
 
+TEST_F(TreeViews, TheBarsAndShiftScrollByTheFontsLineAndCharacter) {
+  Build();
+  for (int i = 1; i <= 20; ++i) Add(1, TreeEmpty, ("Ordner " + std::to_string(i)).c_str());
+  Add(1, TreeExpanded, "Lang");
+  Add(2, TreeEmpty, "Ein sehr langer Name eines Ordners, breiter als der Baum");
+  PumpFor(50);
+  ASSERT_EQ(tree().width, 220 - ScrollBarSize);
+  ASSERT_EQ(tree().height, 204 - ScrollBarSize);
+  ClickName("Ordner 1");
+
+  // A click on the vertical bar's down arrow: one line of the normal font.
+  POINT down = Screen(tree().x + tree().width + 7, tree().y + tree().height - 7);
+  ClickAt(down.x, down.y);
+  EXPECT_EQ(tree().scrollY, NormalFont.lineHeight);
+  EXPECT_EQ(SelectedName(), "Ordner 1");
+
+  // Shift+Right and Shift+Left: the average character width; the rows move
+  // with the content.
+  TypeKey(VK_HOME);
+  ClickName("Ordner 1");
+  ASSERT_EQ(tree().scrollY, 0);
+  TypeKey(VK_RIGHT, VK_SHIFT);
+  TypeKey(VK_RIGHT, VK_SHIFT);
+  ASSERT_EQ(tree().scrollX, 2 * NormalFont.averageWidth);
+  ScreenArea area = CaptureTree();
+  EXPECT_EQ(CellMismatches(area, ColumnLeft(0), RowTop(0), "emptysign1"), 0);
+  TypeKey(VK_LEFT, VK_SHIFT);
+  EXPECT_EQ(tree().scrollX, NormalFont.averageWidth);
+  EXPECT_EQ(SelectedName(), "Ordner 1");
+
+  // Collapsing the folder whose child is the widest row narrows the content
+  // to the rows that stay: the horizontal bar goes and the view is whole
+  // again.
+  TypeKey(VK_END);
+  TypeKey(VK_LEFT);  // the long name has no children: up to its folder
+  ASSERT_EQ(SelectedName(), "Lang");
+  TypeKey(VK_LEFT);
+  EXPECT_EQ(tree().Item(Find("Lang"))->state, TreeCollapsed);
+  EXPECT_EQ(tree().height, 204);
+  EXPECT_EQ(tree().scrollX, 0);
+  EXPECT_EQ(NameBack("Lang"), BlueColour);
+}
+
 TEST_F(TreeViews, TheContextMenuOpensOnReleaseAndOnShiftF10) {
   BuildSample();
   ClickName("Programme");
