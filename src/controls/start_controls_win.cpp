@@ -5,6 +5,7 @@
 #include "controls/edit_field.h"
 #include "controls/scroll_bar.h"
 #include "controls/text_caret.h"
+#include "controls/tree_view.h"
 #include "images/skin_image_table.h"
 #include "toolkit/cursor_set.h"
 #include "toolkit/draw_surface.h"
@@ -34,6 +35,7 @@ void StartControls() {
 void EndControls() {
   TipWindow.Close();
   ForgetButtonImages();
+  ForgetTreeImages();
   SkinImages.CloseSkinImages();
   FreeAtlas(NormalAtlas);
   FreeAtlas(BoldAtlas);
