@@ -83,6 +83,24 @@ void OpenItem(TreeRows& rows, std::int32_t index, const ChildLoader& load) {
   }
 }
 
+// A later sibling of current whose whole name is the component (the
+// characters of path from start, length long), or current itself.
+std::int32_t PreferWholeName(const TreeRows& rows, std::int32_t current, const char* component,
+                             std::size_t length) {
+  const TreeItem* item = rows.Item(current);
+  if (item->name.size() == length) return current;
+  const int depth = item->Depth();
+  for (std::int32_t i = rows.SubtreeEnd(current); rows.Item(i) && rows.Item(i)->Depth() >= depth;
+       i = rows.SubtreeEnd(i)) {
+    const std::string& name = rows.Item(i)->name;
+    if (rows.Item(i)->Depth() != depth || name.size() != length) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < length && same; ++k) same = FoldCase(name[k]) == FoldCase(component[k]);
+    if (same) return i;
+  }
+  return current;
+}
+
 }  // namespace
 
 std::int32_t WalkPath(TreeRows& rows, const char* path, const ChildLoader& load) {
@@ -98,12 +116,14 @@ std::int32_t WalkPath(TreeRows& rows, const char* path, const ChildLoader& load)
   while (path[i] != 0) {
     const char c = path[i];
     if (c == '\\') {
+      const std::size_t start = componentStart;
       ++i;
       componentStart = i;
       // A doubled backslash separates nothing.
       if (matched == 0) continue;
       // The component named current: go down into it. Its first child (if
       // it has any) follows it directly.
+      current = PreferWholeName(rows, current, path + start, matched);
       OpenItem(rows, current, load);
       selection = current;
       ++depth;
@@ -124,7 +144,7 @@ std::int32_t WalkPath(TreeRows& rows, const char* path, const ChildLoader& load)
     matched = 0;
     i = componentStart;
   }
-  if (matched > 0) selection = current;
+  if (matched > 0) selection = PreferWholeName(rows, current, path + componentStart, matched);
   return selection;
 }
 

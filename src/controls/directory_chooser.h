@@ -64,7 +64,8 @@ using ChildLoader = std::function<void(std::int32_t index)>;
 // Walks a typed path through the tree from its first item and returns the
 // item to select: the deepest item that the path names, where a component
 // names the first item at its level whose name begins with it (without
-// regard to case; "c:" names C:\, "Prog" names Programme). Every item the
+// regard to case; "c:" names C:\, "Prog" names Programme) unless a later
+// one has exactly that name (then "Prog" names Prog). Every item the
 // walk goes down into has its children read through load (or, when they
 // were read and hidden, shown). A component that names nothing ends the
 // walk at its parent; an empty last component (a path ending in a

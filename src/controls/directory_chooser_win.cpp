@@ -101,6 +101,7 @@ void DirectoryChooser::ReadDrives() {
 }
 
 void DirectoryChooser::OpenAt(const char* path) {
+  if (!host) return;  // not built yet
   // The path may be this chooser's own SelectedPath, which the walk changes.
   Text typed;
   typed.Set(path ? path : "");
@@ -130,6 +131,15 @@ const char* DirectoryChooser::SelectedPath() {
 }
 
 void DirectoryChooser::Done() {
+  // A box still asking for this chooser must not answer it once it is gone.
+  if (InputDialog.owner == this) {
+    InputDialog.Close();
+    InputDialog.owner = nullptr;
+  }
+  if (ConfirmDialog.owner == this) {
+    ConfirmDialog.Close();
+    ConfirmDialog.owner = nullptr;
+  }
   if (host && host->handle && IsWindowVisible(host->handle)) Group::Close();
   if (host && TopWindow == host) TopWindow = host->owner;
   Dialog::Done();

@@ -19,7 +19,8 @@ class PathWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     for (auto& w : rows.font.widths) w = 6;
-    folders["C:\\"] = {"Programme", "Windows", "Daten"};
+    folders["C:\\"] = {"Programme", "Windows", "Daten", "Win"};
+    folders["C:\\Win"] = {"Sub"};
     folders["C:\\Programme"] = {"Alpha", "Daten"};
     folders["C:\\Programme\\Daten"] = {"Bilder"};
     folders["C:\\Windows"] = {"Fonts", "system32"};
@@ -81,6 +82,11 @@ TEST_F(PathWalk, WhatEachPathSelects) {
       {"C:\\W", "C:\\Windows"},
       {"c:\\d", "C:\\Daten"},
       {"C:\\Prog\\Da\\Bi", "C:\\Programme\\Daten\\Bilder"},
+      // ... unless a later one has exactly the component's name.
+      {"C:\\win", "C:\\Win"},
+      {"C:\\Wi", "C:\\Windows"},
+      {"C:\\WIN\\sub", "C:\\Win\\Sub"},
+      {"C:\\Win\\", "C:\\Win"},
       // A missing last folder leaves its parent, also when a sibling shares
       // its first letters.
       {"C:\\Programme\\Neu", "C:\\Programme"},
