@@ -1,14 +1,19 @@
 // The program's spine: start-up, the run and shutdown of the setup.
 #pragma once
 
+#include "controls/message_boxes.h"
 #include "files/setup_log.h"
+#include "setup/setup_window.h"
 
 // The one program-wide application object.
 struct SetupApplication {
   SetupLog log;
-  // The message list that receives log lines once the setup window object
-  // exists; none until then.
+  // What the log's notice operation shows.
+  NoticeBox notice;
+  // The message list that receives log lines; set once the window object
+  // exists.
   LineSink* messageList = nullptr;
+  SetupWindow window;
 };
 
 // Start-up steps: log folder, log file, the window object, "Setup wurde

@@ -4,7 +4,6 @@
 #include "files/working_folders.h"
 #include "package/package_directory.h"
 #include "setup/setup_context.h"
-#include "system/removal_batch.h"
 #include "toolkit/draw_surface.h"
 #include "toolkit/message_loop.h"
 #include "toolkit/window.h"
@@ -28,7 +27,12 @@ bool StartSetup(SetupApplication& application) {
   application.log.OpenLogFile(TempFolder.c_str());
   // The standard allocator needs no initialisation of its own, so the memory
   // manager step cannot fail here.
+  // The window object and its message list exist with the application: the
+  // list keeps the lines until the window is built and shows them then.
+  application.window.Construct();
+  application.messageList = &application.window.messages;
   application.log.SetMessageList(application.messageList);
+  application.log.SetNoticeBox(&application.notice);
   LogMessage("Setup wurde gestartet");
   try {
     PrepareSetup(application);
@@ -41,7 +45,9 @@ bool StartSetup(SetupApplication& application) {
 
 bool RunSetup(SetupApplication& application) {
   try {
-    // The setup window and the message loop take their place here.
+    SetupWindow& window = application.window;
+    if (window.host) window.host->ShowMain(window.title.c_str());
+    RunMessageLoop(TimerWaitSet);
   } catch (const AbortException&) {
     FinishSetup(application, "Das laufende Programm wurde abgebrochen");
     return false;
@@ -50,15 +56,11 @@ bool RunSetup(SetupApplication& application) {
 }
 
 void FinishSetup(SetupApplication& application, const char* message) {
-  // What the setup window's release does: both directories go, and a setup
-  // copy that removed its own installation leaves the batch that deletes it.
-  ReleasePackageDirectory(Context.package);
-  ReleasePackageDirectory(Context.installed);
-  if (Context.removalPending) {
-    Context.removalPending = false;
-    WriteRemovalBatch(ExePath.c_str());
-  }
+  // The window's release: its controls, both directories, and the batch that
+  // deletes a setup copy that removed its own installation.
+  application.window.Done();
   application.log.SetMessageList(nullptr);
+  application.log.SetNoticeBox(nullptr);
   application.log.LogToFile(message);
   application.log.CloseLogFile();
 }

@@ -1,0 +1,79 @@
+// The setup window: the program's one main window. A fixed-size dialog with
+// the header picture, the program and data folder fields with their "Suchen"
+// buttons, the option check boxes, up to four association boxes, the message
+// list that shows the log, and the buttons "Entfernen", the main button and
+// "Schliessen". The window turns its controls into the run's options and
+// starts the installation and removal runs from its buttons.
+#pragma once
+
+#include <cstdint>
+
+#include "base/text.h"
+#include "controls/dialog.h"
+#include "controls/message_list.h"
+
+struct ModeDecision;
+
+// Identifiers of the window's controls.
+enum SetupControl : std::uint16_t {
+  SetupWindowId = 5400,
+  MessageListId = 5405,
+  ProgramFolderId = 5410,
+  DesktopLinksId = 5415,
+  StartMenuLinksId = 5420,
+  AllUsersId = 5425,
+  FirstAssociationId = 5430,
+  AssociationLabelId = 5435,
+  AddToPathId = 5440,
+  DataFolderId = 5445,
+  DataFolderLabelId = 5450,
+  KeepDataId = 5455,
+  MainButtonId = 5505,
+  ProgramSearchId = 5510,
+  RemoveButtonId = 5515,
+  DataSearchId = 5520,
+  CloseButtonId = 1710,
+  CloseCommandId = 1715,
+  ChooserAnswerId = 1805,
+  ClearMessagesId = 1010,
+};
+
+inline constexpr int SetupTemplateCount = 23;
+extern const DialogRecord SetupWindowTemplate[SetupTemplateCount];
+
+class SetupWindow : public Dialog {
+ public:
+  // Exists with the window object, so that it keeps the lines logged before
+  // the window is built.
+  MessageList messages;
+  Text title;
+  // The running program's file: what the installation run reads.
+  const char* exePath = nullptr;
+  bool built = false;
+
+  // The window object's construction: no window yet, the list only stores.
+  void Construct();
+
+  void Done() override;
+  void Command(int code, int source) override;
+  void Close() override;
+  View* CustomControl(const DialogRecord& record) override;
+};
+
+// Opens the skin of exePath (the package's first entry), starts the controls,
+// builds the window from its template, centres it on the screen, creates the
+// folder chooser and sets the title to the package name + " Installation".
+void BuildSetupWindow(SetupWindow& window, const char* exePath);
+// Puts the start-up's mode decision into the controls: options, folders,
+// association choices, the main button's text and what is enabled; hides the
+// data folder group when no data folder applies and lays out the
+// association boxes.
+void ApplyModeDecision(SetupWindow& window, const ModeDecision& decision);
+// Copies the controls into the package's options and folders and the
+// context's keep-data flag.
+void ReadOptions(SetupWindow& window);
+// Labels the association boxes with the package's extensions and hides the
+// unused ones; without associations the group goes and the window shrinks.
+void LayoutAssociations(SetupWindow& window);
+// Hides the data folder group and the keep-data box; the window shrinks.
+void HideDataFolderGroup(SetupWindow& window);

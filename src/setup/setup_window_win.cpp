@@ -1,0 +1,249 @@
+#include "setup/setup_window.h"
+
+#include "base/windows_api.h"
+#include "controls/controls.h"
+#include "files/log.h"
+#include "files/working_folders.h"
+#include "images/skin_image_table.h"
+#include "package/package_directory.h"
+#include "setup/runs.h"
+#include "setup/setup_context.h"
+#include "setup/setup_modes.h"
+#include "system/removal_batch.h"
+#include "system/target_folders.h"
+#include "toolkit/draw_surface.h"
+
+// Coordinates are pixels of the client area; the first record is the window.
+const DialogRecord SetupWindowTemplate[SetupTemplateCount] = {
+    {SetupWindowId, 0, 0, 10, 10, 500, 440, ""},
+    {0, CaptionBarKind, 4, 0, 0, 500, 20, ""},
+    {0, ImageKind, 0, 0, 20, 500, 70, "insthead"},
+    {0, LabelKind, 0, 8, 96, 228, 17, "Installiere Programme im folgenden Verzeichnis"},
+    {ProgramFolderId, EditFieldKind, 1, 8, 116, 416, 17, ""},
+    {ProgramSearchId, PushButtonKind, 0, 432, 113, 60, 22, "Suchen"},
+    {DataFolderLabelId, LabelKind, 0, 8, 140, 239, 17, "Installiere Daten im folgenden Verzeichnis"},
+    {DataFolderId, EditFieldKind, 1, 8, 160, 416, 17, ""},
+    {DataSearchId, PushButtonKind, 0, 432, 157, 60, 22, "Suchen"},
+    {StartMenuLinksId, CheckBoxKind, 0, 8, 184, 204, 15, "Erlaube Start Menü Verknüpfungen"},
+    {DesktopLinksId, CheckBoxKind, 0, 220, 184, 228, 15, "Erlaube Desktop Verknüpfungen"},
+    {AllUsersId, CheckBoxKind, 0, 8, 204, 204, 15, "Für alle Benutzer auf dieser Maschine"},
+    {AddToPathId, CheckBoxKind, 0, 220, 204, 228, 15, "Programm Verzeichnis zu PATH hinzufügen"},
+    {KeepDataId, CheckBoxKind, 0, 8, 224, 204, 15, "Daten nicht löschen/überschreiben"},
+    {AssociationLabelId, LabelKind, 0, 8, 252, 144, 17, "Erstelle Dateiverknüpfungen"},
+    {FirstAssociationId, CheckBoxKind, 0, 8, 272, 60, 15, ""},
+    {FirstAssociationId + 1, CheckBoxKind, 0, 72, 272, 60, 15, ""},
+    {FirstAssociationId + 2, CheckBoxKind, 0, 136, 272, 60, 15, ""},
+    {FirstAssociationId + 3, CheckBoxKind, 0, 200, 272, 60, 15, ""},
+    {MessageListId, CustomKind, 12, 8, 296, 484, 104, ""},
+    {RemoveButtonId, PushButtonKind, 0, 180, 408, 88, 24, "Entfernen"},
+    {MainButtonId, PushButtonKind, 0, 292, 408, 88, 24, "Installieren"},
+    {CloseButtonId, PushButtonKind, 0, 404, 408, 88, 24, "Schliessen"},
+};
+
+namespace {
+
+// The context menu of the message list; the text after the tab is the
+// shortcut column.
+// (Not constant: the menu fills in the images at its first drawing.)
+MenuItem MessageMenu[] = {
+    {MenuEntry, "Alles markieren\tCtrl+A", 1745, 0, 0, "selectallbmp"},
+    {MenuEntry, "Markierung aufheben", 1750, 0, 0, "unselectall"},
+    {MenuEntry, "Kopiere ausgewählten Text", 1735, 0, 0, "copybmp"},
+    {MenuEntry, "Mitteilungen löschen", ClearMessagesId, 0, 0, "deletebmp"},
+    {MenuEnd},
+};
+
+// The position of the child with identifier id among the window's children,
+// or -1.
+int PositionOf(SetupWindow& window, std::uint16_t id) {
+  for (std::size_t i = 0; i < window.children.size(); ++i)
+    if (window.children[i]->id == id) return int(i);
+  return -1;
+}
+
+bool Checked(SetupWindow& window, std::uint16_t id) { return GetValueById(window, id) == 1; }
+
+void Enable(SetupWindow& window, std::uint16_t id, bool flag) { EnableById(window, id, flag); }
+
+// The window is fixed in size and not on screen yet when it shrinks, so the
+// new size only has to be recorded: the platform window is created with it.
+void ShrinkClientHeight(SetupWindow& window, int dy) {
+  window.height = std::int16_t(window.height - dy);
+  if (ViewHost* host = window.host) {
+    host->height = std::int16_t(host->height - dy);
+    host->minHeight = host->height;
+    if (host->handle)
+      SetWindowPos(host->handle, nullptr, 0, 0, host->width, host->height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// The data folder field follows "Für alle Benutzer auf dieser Maschine"
+// while it holds one of the two default folders; a folder the user typed
+// stays.
+void AllUsersToggled(SetupWindow& window) {
+  Text forUser, forAll;
+  DefaultDataFolder(false, forUser);
+  DefaultDataFolder(true, forAll);
+  const char* now = GetTextById(window, DataFolderId);
+  if (!now) return;
+  bool checked = Checked(window, AllUsersId);
+  if (checked && lstrcmpiA(now, forUser.c_str()) == 0)
+    SetTextById(window, DataFolderId, forAll.c_str());
+  else if (!checked && lstrcmpiA(now, forAll.c_str()) == 0)
+    SetTextById(window, DataFolderId, forUser.c_str());
+}
+
+void InstallPressed(SetupWindow& window) {
+  ReadOptions(window);
+  if (!InstallRun(Context, window.exePath)) return;
+  if (Context.removalPending) {
+    Enable(window, MainButtonId, false);
+    Enable(window, RemoveButtonId, false);
+  } else {
+    SetTextById(window, MainButtonId, MainButtonText(SetupMode::Repair));
+    Enable(window, RemoveButtonId, true);
+  }
+}
+
+void RemovePressed(SetupWindow& window) {
+  bool keep = Checked(window, KeepDataId);
+  if (!UninstallRun(Context.installed, keep, Context.removalPending)) return;
+  Enable(window, RemoveButtonId, false);
+  SetTextById(window, MainButtonId, MainButtonText(SetupMode::Install));
+  if (Context.removalPending) Enable(window, MainButtonId, false);
+}
+
+}  // namespace
+
+void BuildSetupWindow(SetupWindow& window, const char* exePath) {
+  window.exePath = exePath;
+  const PackageEntry* skin = Context.package.entries[0].get();
+  SkinImages.OpenSkinImages(exePath, skin ? skin->dataOffset : 0);
+  StartControls();
+  BuildDialog(window, SetupWindowTemplate, SetupTemplateCount, WindowKind::Main);
+  window.built = true;
+  if (ViewHost* host = window.host) {
+    int screenWidth = GetDeviceCaps(DisplayContext, HORZRES);
+    int screenHeight = GetDeviceCaps(DisplayContext, VERTRES);
+    host->MoveTo((screenWidth - host->width) / 2, (screenHeight - host->height) / 2);
+  }
+  window.title = PackageName;
+  window.title.Append(" Installation");
+  if (View* caption = FindChildByKind(window, CaptionBarKind)) caption->SetText(window.title.c_str());
+}
+
+void ApplyModeDecision(SetupWindow& window, const ModeDecision& decision) {
+  SetValueById(window, StartMenuLinksId, decision.startMenuLinks);
+  SetValueById(window, DesktopLinksId, decision.desktopLinks);
+  SetValueById(window, AllUsersId, decision.allUsers);
+  SetValueById(window, AddToPathId, decision.addToPath);
+  SetValueById(window, KeepDataId, decision.keepData);
+  SetTextById(window, ProgramFolderId, decision.programFolder.c_str());
+  SetTextById(window, DataFolderId, decision.dataFolder.c_str());
+  SetTextById(window, MainButtonId, MainButtonText(decision.mode));
+  Enable(window, MainButtonId, decision.mainButtonEnabled);
+  Enable(window, RemoveButtonId, decision.removeEnabled);
+  bool dataEditable = decision.dataFolderView == DataFolderView::Editable;
+  Enable(window, DataFolderId, dataEditable);
+  Enable(window, DataSearchId, dataEditable);
+  if (decision.dataFolderView == DataFolderView::Hidden) HideDataFolderGroup(window);
+  LayoutAssociations(window);
+}
+
+void ReadOptions(SetupWindow& window) {
+  PackageDirectory& package = Context.package;
+  package.startMenuLinks = Checked(window, StartMenuLinksId);
+  package.desktopLinks = Checked(window, DesktopLinksId);
+  package.allUsers = Checked(window, AllUsersId);
+  package.addToPath = Checked(window, AddToPathId);
+  Context.keepData = Checked(window, KeepDataId);
+  for (int k = 0; k < package.associationCount; ++k)
+    package.associations[k].selected = Checked(window, std::uint16_t(FirstAssociationId + k));
+  // A text too long for the folder is refused with "Text ist zu lang"; the
+  // folder keeps its previous value.
+  char folder[TextCapacity];
+  if (GetControlText(window, ProgramFolderId, folder, sizeof folder) == 0)
+    package.ProgramFolder.Set(folder);
+  if (package.needsDataFolder && GetControlText(window, DataFolderId, folder, sizeof folder) == 0)
+    package.DataFolder.Set(folder);
+}
+
+void LayoutAssociations(SetupWindow& window) {
+  int k = PositionOf(window, AssociationLabelId);
+  if (k < 0) return;
+  int count = Context.package.associationCount;
+  std::vector<View*>& children = window.children;
+  if (count == 0) {
+    for (int i = k; i <= k + 4 && i < int(children.size()); ++i) children[i]->SetVisible(false);
+    for (std::size_t i = std::size_t(k) + 5; i < children.size(); ++i) children[i]->Shift(0, -44);
+    ShrinkClientHeight(window, 44);
+    return;
+  }
+  for (int j = 1; j <= 4 && k + j < int(children.size()); ++j) {
+    View* box = children[std::size_t(k + j)];
+    if (j <= count) {
+      const FileAssociation& association = Context.package.associations[j - 1];
+      box->SetText(association.Extension());
+      box->SetValue(association.selected ? 1 : 0);
+    } else {
+      box->SetVisible(false);
+    }
+  }
+}
+
+void HideDataFolderGroup(SetupWindow& window) {
+  int k = PositionOf(window, DataFolderLabelId);
+  int keep = PositionOf(window, KeepDataId);
+  if (k < 0 || keep < k + 2) return;
+  std::vector<View*>& children = window.children;
+  for (int i = k; i <= k + 2; ++i) children[std::size_t(i)]->SetVisible(false);
+  for (int i = k + 3; i <= keep; ++i) children[std::size_t(i)]->Shift(0, -44);
+  children[std::size_t(keep)]->SetVisible(false);
+  for (std::size_t i = std::size_t(keep) + 1; i < children.size(); ++i) children[i]->Shift(0, -68);
+  ShrinkClientHeight(window, 68);
+}
+
+View* SetupWindow::CustomControl(const DialogRecord& record) {
+  if (record.id != MessageListId) return nullptr;
+  return messages.Attach(record, this, MessageMenu);
+}
+
+void SetupWindow::Command(int code, int source) {
+  switch (code) {
+    case MainButtonId: InstallPressed(*this); break;
+    case RemoveButtonId: RemovePressed(*this); break;
+    case AllUsersId: AllUsersToggled(*this); break;
+    case ClearMessagesId: messages.Clear(); break;
+    case CloseButtonId:
+    case CloseCommandId: Close(); break;
+    default: break;
+  }
+}
+
+void SetupWindow::Close() {
+  // The window stays built until the program finishes: the loop ends, and
+  // FinishSetup releases everything.
+  PostQuitMessage(0);
+}
+
+void SetupWindow::Construct() {
+  messages.Create();
+}
+
+void SetupWindow::Done() {
+  if (built) {
+    // The skin and the atlases first, then the controls and the window.
+    EndControls();
+    Group::Done();
+    built = false;
+  }
+  // Only the list when the template was never built.
+  messages.Done();
+  ReleasePackageDirectory(Context.package);
+  ReleasePackageDirectory(Context.installed);
+  if (Context.removalPending) {
+    Context.removalPending = false;
+    WriteRemovalBatch(ExePath.c_str());
+  }
+}

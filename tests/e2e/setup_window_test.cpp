@@ -1,0 +1,209 @@
+// Installers built by makesetup, started as real processes under Wine and
+// driven through their setup window with real clicks and keys: the window's
+// size for the package, installation and removal from the buttons with the
+// notice box after each, and "Schliessen" ending the program with its log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/windows_api.h"
+#include "support/ui_input.h"
+#include "support/win_helpers.h"
+
+namespace {
+
+const char UninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::string TextOf(const std::string& line) { return line.size() > 22 ? line.substr(22) : ""; }
+
+struct Found {
+  DWORD process;
+  const char* className;
+  HWND window;
+};
+
+BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
+  auto* found = reinterpret_cast<Found*>(parameter);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (process == found->process && IsWindowVisible(window) && lstrcmpA(name, found->className) == 0) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible window of the class that belongs to the process, waiting up to
+// about the given time; nil when none appeared.
+HWND WaitForWindow(DWORD process, const char* className, unsigned milliseconds = 30000) {
+  for (unsigned waited = 0; waited <= milliseconds; waited += 100) {
+    Found found{process, className, nullptr};
+    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&found));
+    if (found.window) return found.window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+bool WaitUntilGone(DWORD process, const char* className, unsigned milliseconds = 10000) {
+  for (unsigned waited = 0; waited <= milliseconds; waited += 100) {
+    Found found{process, className, nullptr};
+    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&found));
+    if (!found.window) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// Clicks a point given in the window's inner coordinates (inside its 2-pixel
+// frame, as the templates give them).
+void ClickInside(HWND window, int x, int y) {
+  RECT outer;
+  GetWindowRect(window, &outer);
+  ClickAt(outer.left + 2 + x, outer.top + 2 + y);
+}
+
+bool KeyExists(const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::string StringValue(const std::string& path, const char* name) {
+  char value[600] = {};
+  DWORD size = sizeof value - 1;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return "";
+  return value;
+}
+
+class SetupWindowRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartToolkitForTests(); }
+
+  // Starts a copy of the package's installer with a name of this test's, so
+  // that its log file belongs to the test.
+  void Start(const char* package) {
+    name = UniqueName(package);
+    program = UserTempFolder() + "\\" + name + ".exe";
+    logFile = UserTempFolder() + "\\" + name + ".log";
+    std::string source = std::string(WINDOW_PACKAGES) + "\\" + package + ".exe";
+    ASSERT_TRUE(CopyFileA(source.c_str(), program.c_str(), FALSE)) << source;
+    STARTUPINFOA startup = {sizeof startup};
+    std::string commandLine = "\"" + program + "\"";
+    ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &startup, &process));
+    window = WaitForWindow(process.dwProcessId, "MyApp");
+    ASSERT_NE(window, nullptr) << "no setup window";
+    MoveMouseTo(5, 5);
+  }
+
+  // Ends the program through "Schliessen" and returns its exit code.
+  DWORD CloseThroughButton(int buttonY) {
+    ClickInside(window, 404 + 44, buttonY + 12);
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &code);
+    return code;
+  }
+
+  // The notice box that a run opens: its text is in the log; Enter closes it.
+  void DismissNotice() {
+    HWND notice = WaitForWindow(process.dwProcessId, "MyDialog");
+    ASSERT_NE(notice, nullptr) << "no notice box";
+    EXPECT_FALSE(IsWindowEnabled(window)) << "the notice box disables the setup window";
+    TypeKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntilGone(process.dwProcessId, "MyDialog"));
+    EXPECT_TRUE(IsWindowEnabled(window));
+  }
+
+  void TearDown() override {
+    if (process.hProcess) {
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    DeleteFileA(program.c_str());
+    DeleteFileA(logFile.c_str());
+  }
+
+  std::vector<std::string> LogTexts() {
+    std::vector<std::string> texts;
+    for (const std::string& line : ReadLines(logFile)) texts.push_back(TextOf(line));
+    return texts;
+  }
+
+  std::string name, program, logFile;
+  PROCESS_INFORMATION process = {};
+  HWND window = nullptr;
+};
+
+TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
+  Start("plain");
+  // No data folder and no file types: both groups go, 440 - 68 - 44 inside.
+  RECT outer;
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.right - outer.left, 504);
+  EXPECT_EQ(outer.bottom - outer.top, 328 + 4);
+  char title[100] = {};
+  GetWindowTextA(window, title, sizeof title);
+  EXPECT_STREQ(title, "WinPlain Installation");
+
+  // The buttons sit 112 pixels higher than the template puts them.
+  const int buttonY = 408 - 112;
+  const std::string key = std::string(UninstallRoot) + "WinPlain";
+  ClickInside(window, 292 + 44, buttonY + 12);  // "Installieren"
+  DismissNotice();
+  ASSERT_TRUE(KeyExists(key)) << "installed and registered";
+  std::string copy = StringValue(key, "UninstallString");
+  if (copy.size() > 1 && copy.front() == '"') copy = copy.substr(1, copy.size() - 2);
+  EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+  std::string folder = copy.substr(0, copy.rfind('\\'));
+  EXPECT_NE(GetFileAttributesA((folder + "\\WinPlain.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ClickInside(window, 180 + 44, buttonY + 12);  // "Entfernen"
+  DismissNotice();
+  EXPECT_FALSE(KeyExists(key));
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
+
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  std::vector<std::string> texts = LogTexts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts.front(), "Setup wurde gestartet");
+  EXPECT_EQ(texts[1], "Version dieses Pakets: deutsch, 1.0");
+  EXPECT_EQ(texts.back(), "Setup wurde beendet");
+}
+
+TEST_F(SetupWindowRun, FullWindowShowsTwoAssociationBoxes) {
+  Start("full");
+  RECT outer;
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.right - outer.left, 504);
+  EXPECT_EQ(outer.bottom - outer.top, 444);
+  // Boxes 1 and 2 are drawn; 3 and 4 are hidden, so their place is the
+  // dialog grey all over.
+  auto greyAt = [&](int x, int y) {
+    return ScreenPixel(outer.left + 2 + x, outer.top + 2 + y) == 0x00DBDBDBu;
+  };
+  int drawn1 = 0, drawn2 = 0, drawn3 = 0, drawn4 = 0;
+  for (int dx = 0; dx < 60; dx += 3)
+    for (int dy = 1; dy < 15; dy += 2) {
+      drawn1 += !greyAt(8 + dx, 272 + dy);
+      drawn2 += !greyAt(72 + dx, 272 + dy);
+      drawn3 += !greyAt(136 + dx, 272 + dy);
+      drawn4 += !greyAt(200 + dx, 272 + dy);
+    }
+  EXPECT_GT(drawn1, 0);
+  EXPECT_GT(drawn2, 0);
+  EXPECT_EQ(drawn3, 0);
+  EXPECT_EQ(drawn4, 0);
+  EXPECT_EQ(CloseThroughButton(408), 0u);
+  EXPECT_EQ(LogTexts().back(), "Setup wurde beendet");
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# The setup window's tests (this one in process, the end-to-end one with the
+# real program) use installers built by makesetup of the native tree beside
+# this one (build/win -> build/native, build/NAME-win -> build/NAME-native).
+get_filename_component(window_tree ${CMAKE_BINARY_DIR} NAME)
+get_filename_component(window_trees ${CMAKE_BINARY_DIR} DIRECTORY)
+string(REGEX REPLACE "win$" "native" window_native ${window_tree})
+set(window_packages ${CMAKE_BINARY_DIR}/window_packages)
+add_test(NAME win.setup_window_packages
+         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${window_trees}/${window_native}/tools/makesetup/makesetup
+                 -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/setup_window
+                 -DOUT=${window_packages}
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
+set_tests_properties(win.setup_window_packages PROPERTIES FIXTURES_SETUP window_packages)
+string(REPLACE "/" "\\\\" window_packages_wine "Z:${window_packages}")
+# Real clicks on the shared display; the installation writes the user's
+# start-menu folder that the run scenarios also use.
+set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED window_packages
+                     RESOURCE_LOCK "display_input;start_menu" TIMEOUT 600)
+add_dependencies(${TEST_TARGET} setup)
+target_compile_definitions(${TEST_TARGET} PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
