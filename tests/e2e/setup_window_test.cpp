@@ -144,7 +144,7 @@ class SetupWindowRun : public ::testing::Test {
 };
 
 TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
-  Start("plain");
+  ASSERT_NO_FATAL_FAILURE(Start("plain"));
   // No data folder and no file types: both groups go, 440 - 68 - 44 inside.
   RECT outer;
   GetWindowRect(window, &outer);
@@ -158,7 +158,7 @@ TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
   const int buttonY = 408 - 112;
   const std::string key = std::string(UninstallRoot) + "WinPlain";
   ClickInside(window, 292 + 44, buttonY + 12);  // "Installieren"
-  DismissNotice();
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
   ASSERT_TRUE(KeyExists(key)) << "installed and registered";
   std::string copy = StringValue(key, "UninstallString");
   if (copy.size() > 1 && copy.front() == '"') copy = copy.substr(1, copy.size() - 2);
@@ -167,7 +167,7 @@ TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
   EXPECT_NE(GetFileAttributesA((folder + "\\WinPlain.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 
   ClickInside(window, 180 + 44, buttonY + 12);  // "Entfernen"
-  DismissNotice();
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
   EXPECT_FALSE(KeyExists(key));
   EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
 
@@ -180,7 +180,7 @@ TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
 }
 
 TEST_F(SetupWindowRun, FullWindowShowsTwoAssociationBoxes) {
-  Start("full");
+  ASSERT_NO_FATAL_FAILURE(Start("full"));
   RECT outer;
   GetWindowRect(window, &outer);
   EXPECT_EQ(outer.right - outer.left, 504);
