@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "controls/dialog.h"
+#include "controls/directory_chooser.h"
 #include "controls/message_list.h"
 
 struct ModeDecision;
@@ -47,6 +48,8 @@ class SetupWindow : public Dialog {
   // the window is built.
   MessageList messages;
   Text title;
+  // Built once with the window, hidden; shown for each "Suchen".
+  DirectoryChooser chooser;
   // The running program's file: what the installation run reads.
   const char* exePath = nullptr;
   bool built = false;

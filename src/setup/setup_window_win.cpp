@@ -114,6 +114,14 @@ void RemovePressed(SetupWindow& window) {
   if (Context.removalPending) Enable(window, MainButtonId, false);
 }
 
+// The chooser opens at the folder typed in the field and answers with the
+// parameter, so that the answer goes back into the right field.
+void OpenChooser(SetupWindow& window, std::uint16_t field, std::uint16_t parameter) {
+  const char* folder = GetTextById(window, field);
+  window.chooser.OpenAt(folder ? folder : "");
+  window.chooser.Show(&window, parameter);
+}
+
 }  // namespace
 
 void BuildSetupWindow(SetupWindow& window, const char* exePath) {
@@ -128,6 +136,7 @@ void BuildSetupWindow(SetupWindow& window, const char* exePath) {
     int screenHeight = GetDeviceCaps(DisplayContext, VERTRES);
     host->MoveTo((screenWidth - host->width) / 2, (screenHeight - host->height) / 2);
   }
+  window.chooser.Create();
   window.title = PackageName;
   window.title.Append(" Installation");
   if (View* caption = FindChildByKind(window, CaptionBarKind)) caption->SetText(window.title.c_str());
@@ -213,6 +222,12 @@ void SetupWindow::Command(int code, int source) {
   switch (code) {
     case MainButtonId: InstallPressed(*this); break;
     case RemoveButtonId: RemovePressed(*this); break;
+    case ProgramSearchId: OpenChooser(*this, ProgramFolderId, ProgramSearchId); break;
+    case DataSearchId: OpenChooser(*this, DataFolderId, DataSearchId); break;
+    case ChooserAnswerId:
+      SetTextById(*this, source == ProgramSearchId ? ProgramFolderId : DataFolderId,
+                  chooser.SelectedPath());
+      break;
     case AllUsersId: AllUsersToggled(*this); break;
     case ClearMessagesId: messages.Clear(); break;
     case CloseButtonId:
@@ -236,6 +251,7 @@ void SetupWindow::Done() {
     // The skin and the atlases first, then the controls and the window.
     EndControls();
     Group::Done();
+    chooser.Done();
     built = false;
   }
   // Only the list when the template was never built.

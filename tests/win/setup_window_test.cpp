@@ -219,6 +219,32 @@ TEST_F(SetupWindowTest, RemovalFromTheInstalledCopyDisablesBothButtons) {
   RemoveDirectoryA(folder.c_str());
 }
 
+TEST_F(SetupWindowTest, SearchButtonsOpenTheChooserAndItsAnswerFillsTheirField) {
+  CaptureLog log;
+  Open(Package("full"));
+  // A typed program folder that does not exist yet: the chooser opens at its
+  // nearest existing parent, and "Ok" (Enter) puts that into the field.
+  SetTextById(window, ProgramFolderId, "C:\\windows\\NochNichtDa");
+  ClickControl(ProgramSearchId);
+  ASSERT_NE(window.chooser.host, nullptr);
+  ASSERT_TRUE(IsWindowVisible(static_cast<HWND>(window.chooser.host->handle)));
+  EXPECT_FALSE(IsWindowEnabled(static_cast<HWND>(window.host->handle))) << "the chooser is modal";
+  TypeKey(VK_RETURN);
+  PumpFor(200);
+  EXPECT_FALSE(IsWindowVisible(static_cast<HWND>(window.chooser.host->handle)));
+  EXPECT_EQ(lstrcmpiA(TextOf(ProgramFolderId).c_str(), "C:\\windows"), 0) << TextOf(ProgramFolderId);
+
+  // "Abbrechen" (Esc) on the data folder's chooser leaves the field alone.
+  std::string data = TextOf(DataFolderId);
+  ClickControl(DataSearchId);
+  ASSERT_TRUE(IsWindowVisible(static_cast<HWND>(window.chooser.host->handle)));
+  TypeKey(VK_ESCAPE);
+  PumpFor(200);
+  EXPECT_FALSE(IsWindowVisible(static_cast<HWND>(window.chooser.host->handle)));
+  EXPECT_EQ(TextOf(DataFolderId), data);
+  EXPECT_TRUE(IsWindowEnabled(static_cast<HWND>(window.host->handle)));
+}
+
 TEST_F(SetupWindowTest, TooLongFolderKeepsThePreviousValue) {
   CaptureLog log;
   Open(Package("full"));
