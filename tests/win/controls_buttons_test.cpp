@@ -48,7 +48,7 @@ void RightButton(bool down) {
 class ControlsButtons : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
     // Every test loads the images anew, so each sees what loading reports.
     ForgetButtonImages();
     BuildDialog(dialog, Template, int(std::size(Template)), WindowKind::Main);

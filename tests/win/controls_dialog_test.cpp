@@ -53,7 +53,7 @@ RECT Outer(const ViewHost& host) {
 class ControlsDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
   }
   void TearDown() override {
     ReleaseLeft();

@@ -79,7 +79,7 @@ void RemoveTree(const std::string& path) {
 class Chooser : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
     for (MenuItem* item = ChooserMenu; item->kind != MenuEnd; ++item) item->image = nullptr;
     static int counter = 0;
     rootName = "Wahl" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);

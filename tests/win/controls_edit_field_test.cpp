@@ -28,21 +28,6 @@ const DialogRecord Template[] = {
     {SecondField, EditFieldKind, 4, 8, 80, 200, 17, ""},
 };
 
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<closed>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const auto* chars = static_cast<const char*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  } else {
-    text = "<none>";
-  }
-  CloseClipboard();
-  return text;
-}
-
 void EmptyTheClipboard() {
   if (!OpenClipboard(nullptr)) return;
   EmptyClipboard();
@@ -52,7 +37,7 @@ void EmptyTheClipboard() {
 class EditFields : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
     BuildDialog(dialog, Template, 4, WindowKind::Dialog);
     dialog.Show();
     SetForegroundWindow(dialog.host->handle);

@@ -108,7 +108,7 @@ const char* ActionName(Action action) {
 class MessageBoxes : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
     BuildDialog(owner, OwnerTemplate, 2, WindowKind::Main);
     owner.host->ShowMain("Besitzer");
     SetForegroundWindow(owner.host->handle);

@@ -52,21 +52,6 @@ class ListDialog : public Dialog {
   void Command(int code, int source) override { commands.emplace_back(code, source); }
 };
 
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<closed>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const auto* chars = static_cast<const char*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  } else {
-    text = "<none>";
-  }
-  CloseClipboard();
-  return text;
-}
-
 void RightButton(bool down) {
   INPUT input = {};
   input.type = INPUT_MOUSE;
@@ -129,7 +114,7 @@ std::string MessageOf(const char* line) {
 class MessageLists : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
     for (MenuItem& item : ListMenu) item.image = nullptr;
     dialog.list.Create();
   }

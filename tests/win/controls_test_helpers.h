@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/windows_api.h"
@@ -58,3 +59,20 @@ class ScreenArea {
 };
 
 inline int Grey(Colour colour) { return RedOf(colour); }
+
+// The clipboard's text, "<none>" when it holds none, "<closed>" when it
+// cannot be opened.
+inline std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<closed>";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const auto* chars = static_cast<const char*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  } else {
+    text = "<none>";
+  }
+  CloseClipboard();
+  return text;
+}

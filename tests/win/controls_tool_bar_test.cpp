@@ -14,6 +14,7 @@
 #include "images/image.h"
 #include "images/skin_image_table.h"
 #include "support/ui_input.h"
+#include "controls_test_helpers.h"
 
 namespace {
 
@@ -24,40 +25,10 @@ class RecordingRoot : public Group {
   void Command(int code, int source) override { commands.emplace_back(code, source); }
 };
 
-// A part of the screen copied into a memory DC.
-class ScreenShot {
- public:
-  ScreenShot(int left, int top, int width, int height) : left(left), top(top), width(width) {
-    pixels.resize(std::size_t(width) * height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
-    GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-  }
-  // The colour at a screen position as 0x00BBGGRR.
-  Colour At(int x, int y) const {
-    std::uint32_t p = pixels[std::size_t(y - top) * width + (x - left)];
-    return Rgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
-  }
-
- private:
-  int left, top, width;
-  std::vector<std::uint32_t> pixels;
+// A part of the screen read in one copy, addressed in screen coordinates.
+struct ScreenShot : ScreenArea {
+  using ScreenArea::ScreenArea;
+  Colour At(int x, int y) const { return ScreenArea::At(x - left, y - top); }
 };
 
 enum class Look { Normal, Hot, Sunk };

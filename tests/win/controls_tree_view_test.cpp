@@ -92,7 +92,7 @@ struct RowLook {
 class TreeViews : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!StartControlsForTests()) GTEST_SKIP() << "default skin block missing";
+    ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
     for (MenuItem& item : TreeMenu) item.image = nullptr;
   }
   void TearDown() override {
