@@ -179,19 +179,7 @@ void MessageList::StoreScrollY(std::int32_t newY) {
   PlaceCaret();
 }
 
-void MessageList::ScrollRequest(int code) {
-  switch (code) {
-    case ScrollLineUp: ScrollYBy(-store.LineHeight()); break;
-    case ScrollLineDown: ScrollYBy(store.LineHeight()); break;
-    case ScrollPageUp: ScrollYBy(-height); break;
-    case ScrollPageDown: ScrollYBy(height); break;
-    case ScrollLineLeft: ScrollXBy(-store.font.averageWidth); break;
-    case ScrollLineRight: ScrollXBy(store.font.averageWidth); break;
-    case ScrollPageLeft: ScrollXBy(-width); break;
-    case ScrollPageRight: ScrollXBy(width); break;
-    default: break;
-  }
-}
+void MessageList::ScrollRequest(int code) { ScrollByLinesAndPages(code, store.LineHeight(), store.font.averageWidth); }
 
 // --- Painting --------------------------------------------------------------------------------
 

@@ -60,6 +60,9 @@ class ScrollView : public View {
   void ScrollXBy(int dx);
   void ScrollYBy(int dy);
   void ScrollBy(int dx, int dy);
+  // A bar's request with a line of lineHeight, a column of charWidth and a
+  // page of the view's size; other codes are ignored.
+  void ScrollByLinesAndPages(int code, int lineHeight, int charWidth);
   // A new content size: the bars are laid out again and the position is
   // limited to the new size.
   void SetContentWidth(std::int32_t w);

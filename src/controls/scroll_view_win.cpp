@@ -2,6 +2,8 @@
 // and the frame's layout of its two bars.
 #include "controls/scroll_view.h"
 
+#include "controls/scroll_bar.h"
+
 // --- Construction -------------------------------------------------------------
 
 void InitScrollView(ScrollView& view, const DialogRecord& record, Group* parent) {
@@ -23,6 +25,20 @@ void InitScrollView(ScrollView& view, const DialogRecord& record, Group* parent)
 }
 
 // --- ScrollView -------------------------------------------------------------------
+
+void ScrollView::ScrollByLinesAndPages(int code, int lineHeight, int charWidth) {
+  switch (code) {
+    case ScrollLineUp: ScrollYBy(-lineHeight); break;
+    case ScrollLineDown: ScrollYBy(lineHeight); break;
+    case ScrollPageUp: ScrollYBy(-height); break;
+    case ScrollPageDown: ScrollYBy(height); break;
+    case ScrollLineLeft: ScrollXBy(-charWidth); break;
+    case ScrollLineRight: ScrollXBy(charWidth); break;
+    case ScrollPageLeft: ScrollXBy(-width); break;
+    case ScrollPageRight: ScrollXBy(width); break;
+    default: break;
+  }
+}
 
 void ScrollView::ScrollXBy(int dx) {
   std::int32_t now = LimitedScroll(scrollX, dx, contentWidth, width);

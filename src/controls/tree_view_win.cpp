@@ -189,19 +189,7 @@ void TreeView::StoreScrollY(std::int32_t newY) {
   ItemAtY(newY);
 }
 
-void TreeView::ScrollRequest(int code) {
-  switch (code) {
-    case ScrollLineUp: ScrollYBy(-font.lineHeight); break;
-    case ScrollLineDown: ScrollYBy(font.lineHeight); break;
-    case ScrollPageUp: ScrollYBy(-height); break;
-    case ScrollPageDown: ScrollYBy(height); break;
-    case ScrollLineLeft: ScrollXBy(-font.averageWidth); break;
-    case ScrollLineRight: ScrollXBy(font.averageWidth); break;
-    case ScrollPageLeft: ScrollXBy(-width); break;
-    case ScrollPageRight: ScrollXBy(width); break;
-    default: break;
-  }
-}
+void TreeView::ScrollRequest(int code) { ScrollByLinesAndPages(code, font.lineHeight, font.averageWidth); }
 
 // --- Painting ---------------------------------------------------------------------------------
 
