@@ -61,16 +61,7 @@ class ControlsButtons : public ::testing::Test {
     PumpFor(100);
     dialog.commands.clear();
   }
-  void TearDown() override {
-    ReleaseLeft();
-    if (dialog.host) {
-      dialog.Close();
-      dialog.Done();
-    }
-    TopWindow = nullptr;
-    MainHandle = nullptr;
-    MoveMouseTo(1200, 1000);
-  }
+  void TearDown() override { CloseTestDialog(dialog); }
   POINT Screen(int innerX, int innerY) {
     RECT outer = {};
     GetWindowRect(dialog.host->handle, &outer);

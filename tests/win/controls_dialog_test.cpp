@@ -55,16 +55,7 @@ class ControlsDialog : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
   }
-  void TearDown() override {
-    ReleaseLeft();
-    if (dialog.host) {
-      dialog.Close();
-      dialog.Done();
-    }
-    TopWindow = nullptr;
-    MainHandle = nullptr;
-    MoveMouseTo(1200, 1000);
-  }
+  void TearDown() override { CloseTestDialog(dialog); }
   void Build(const DialogRecord* records, int count) {
     BuildDialog(dialog, records, count, WindowKind::Dialog);
     dialog.Show();

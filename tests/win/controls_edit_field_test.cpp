@@ -47,16 +47,7 @@ class EditFields : public ::testing::Test {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
   }
-  void TearDown() override {
-    ReleaseLeft();
-    if (dialog.host) {
-      dialog.Close();
-      dialog.Done();
-    }
-    TopWindow = nullptr;
-    MainHandle = nullptr;
-    MoveMouseTo(1200, 1000);
-  }
+  void TearDown() override { CloseTestDialog(dialog); }
 
   POINT Screen(int innerX, int innerY) {
     RECT outer = {};
@@ -330,12 +321,6 @@ TEST_F(EditFields, TheSelectionIsShownOnlyWhileTheFieldHasTheFocus) {
 
 // The caret's column on the screen: inverted (black on the white field) or
 // not, sampled while the message loop runs.
-struct Blinks {
-  int shown = 0;
-  int hidden = 0;
-  int changes = 0;
-};
-
 TEST_F(EditFields, TheCaretBlinksInTheFocusedFieldOnly) {
   first->SetText("ab");
   second->SetText("ab");
@@ -345,17 +330,7 @@ TEST_F(EditFields, TheCaretBlinksInTheFocusedFieldOnly) {
   auto watch = [&](const EditField& field, int samples) {
     // Both fields hold "ab" with the caret at its end.
     POINT at = Screen(field.x + 3 + TextWidth(BoldFont, "ab"), field.y + 8);
-    Blinks seen;
-    Colour last = ScreenPixel(at.x, at.y);
-    for (int i = 0; i < samples; ++i) {
-      PumpFor(100);
-      Colour now = ScreenPixel(at.x, at.y);
-      if (now == BlackColour) ++seen.shown;
-      if (now == WhiteColour) ++seen.hidden;
-      if (now != last) ++seen.changes;
-      last = now;
-    }
-    return seen;
+    return WatchPixel(at, samples);
   };
   Blinks blinking = watch(*first, 25);
   EXPECT_GE(blinking.changes, 3);

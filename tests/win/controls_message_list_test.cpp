@@ -536,12 +536,6 @@ TEST_F(MessageLists, TheWheelAndTheBarsScrollOnlyWhenThereIsMoreToShow) {
 }
 
 // The caret's column on the screen, sampled while the message loop runs.
-struct Blinks {
-  int shown = 0;
-  int hidden = 0;
-  int changes = 0;
-};
-
 TEST_F(MessageLists, TheCaretBlinksAtItsPlaceOnlyWhileTheListHasTheFocus) {
   Build();
   Add({"eins", "zweite Zeile"});
@@ -551,17 +545,7 @@ TEST_F(MessageLists, TheCaretBlinksAtItsPlaceOnlyWhileTheListHasTheFocus) {
   TypeKey(VK_END);
   auto watch = [&](int samples) {
     POINT at = Screen(list().x + 3 + TextWidth(NormalFont, "eins"), RowTop(1) + LineHeight() / 2);
-    Blinks seen;
-    Colour last = ScreenPixel(at.x, at.y);
-    for (int i = 0; i < samples; ++i) {
-      PumpFor(100);
-      Colour now = ScreenPixel(at.x, at.y);
-      if (now == BlackColour) ++seen.shown;
-      if (now == WhiteColour) ++seen.hidden;
-      if (now != last) ++seen.changes;
-      last = now;
-    }
-    return seen;
+    return WatchPixel(at, samples);
   };
   Blinks blinking = watch(25);
   EXPECT_GE(blinking.changes, 3);

@@ -8,6 +8,7 @@
 
 #include "base/windows_api.h"
 #include "controls/controls.h"
+#include "controls/dialog.h"
 #include "support/ui_input.h"
 #include "toolkit/colours.h"
 
@@ -75,4 +76,39 @@ inline std::string ClipboardText() {
   }
   CloseClipboard();
   return text;
+}
+
+// Closes a test's dialog and its window, and forgets it as the top and main
+// window, so that the next test starts on an empty screen.
+inline void CloseTestDialog(Dialog& dialog) {
+  ReleaseLeft();
+  if (dialog.host) {
+    dialog.Close();
+    dialog.Done();
+  }
+  TopWindow = nullptr;
+  MainHandle = nullptr;
+  MoveMouseTo(1200, 1000);
+}
+
+// What one screen pixel showed while the message loop ran for samples
+// steps of 100 ms: how often black (caret shown), white (hidden) and how
+// often it changed.
+struct Blinks {
+  int shown = 0;
+  int hidden = 0;
+  int changes = 0;
+};
+inline Blinks WatchPixel(POINT at, int samples) {
+  Blinks seen;
+  Colour last = ScreenPixel(at.x, at.y);
+  for (int i = 0; i < samples; ++i) {
+    PumpFor(100);
+    Colour now = ScreenPixel(at.x, at.y);
+    if (now == BlackColour) ++seen.shown;
+    if (now == WhiteColour) ++seen.hidden;
+    if (now != last) ++seen.changes;
+    last = now;
+  }
+  return seen;
 }
