@@ -359,37 +359,45 @@ int Inflater::DecodeSymbol(const HuffmanTable& table) {
 // ---------------------------------------------------------------------------
 // Block headers
 
-// A stored block of length 0 is refused like any other format violation: no
-// package or skin image the setup reads contains one (makesetup writes an
-// empty file as a fixed block holding only its end code).
+// A stored block of length 0 carries nothing and ends at once: zlib writes
+// one for every sync or full flush and at the end of a level-0 stream. Its
+// successor's header is read in the same loop, so that a run of them costs no
+// stack; the block after it is prepared as after any other stored block.
 //
 // It is also how a derived decoder starts a new stream on the same object, so
 // it clears the end of the previous one.
 void Inflater::ReadBlockHeader() {
   finished = false;
-  EnterBitMode();
-  finalBlock = ReadBits(1) != 0;
-  switch (ReadBits(2)) {
-    case 0: {
-      AlignToByte();
-      std::uint32_t length = ReadInputByte();
-      length |= std::uint32_t(ReadInputByte()) << 8;
-      std::uint32_t complement = ReadInputByte();
-      complement |= std::uint32_t(ReadInputByte()) << 8;
-      if ((length ^ 0xFFFFu) != complement || length == 0) FormatError();
-      storedLength = length;
-      return;
+  for (;;) {
+    EnterBitMode();
+    finalBlock = ReadBits(1) != 0;
+    switch (ReadBits(2)) {
+      case 0: {
+        AlignToByte();
+        std::uint32_t length = ReadInputByte();
+        length |= std::uint32_t(ReadInputByte()) << 8;
+        std::uint32_t complement = ReadInputByte();
+        complement |= std::uint32_t(ReadInputByte()) << 8;
+        if ((length ^ 0xFFFFu) != complement) FormatError();
+        storedLength = length;
+        if (length > 0) return;
+        if (finalBlock) {
+          finished = true;
+          return;
+        }
+        continue;
+      }
+      case 1:
+        PrepareFixedBlock();
+        storedLength = 0;
+        return;
+      case 2:
+        PrepareDynamicBlock();
+        storedLength = 0;
+        return;
+      default:
+        FormatError();
     }
-    case 1:
-      PrepareFixedBlock();
-      storedLength = 0;
-      return;
-    case 2:
-      PrepareDynamicBlock();
-      storedLength = 0;
-      return;
-    default:
-      FormatError();
   }
 }
 
@@ -423,12 +431,14 @@ void Inflater::PrepareDynamicBlock() {
   BuildHuffmanTable(codeLengthTable, 19, codeLengthLengths);
   BuildFastTable(distanceFast, CodeLengthIndexBits, codeLengthTable, CodeLengthEntryFor);
 
-  std::uint8_t literalLengths[LiteralSymbols];
-  std::uint8_t distanceLengths[DistanceSymbols];
-  ReadCodeLengths(codeLengthTable, literalLengths, literalCount);
-  ReadCodeLengths(codeLengthTable, distanceLengths, distanceCount);
-  BuildHuffmanTable(literalTable, literalCount, literalLengths);
-  BuildHuffmanTable(distanceTable, distanceCount, distanceLengths);
+  // The literal/length and the distance lengths are one sequence: a repeat
+  // may run from the one into the other (libdeflate and zopfli write such
+  // repeats), and a 16 at the start of the distances repeats the last
+  // literal/length length.
+  std::uint8_t lengths[LiteralSymbols + DistanceSymbols];
+  ReadCodeLengths(codeLengthTable, lengths, literalCount + distanceCount);
+  BuildHuffmanTable(literalTable, literalCount, lengths);
+  BuildHuffmanTable(distanceTable, distanceCount, lengths + literalCount);
   BuildFastTables();
 }
 

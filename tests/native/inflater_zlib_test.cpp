@@ -217,12 +217,6 @@ void ExpectRoundTrip(const Bytes& stream, const Sample& sample, const std::strin
     SCOPED_TRACE(what + " " + sample.name + " request " + std::to_string(decoding.request) +
                  " piece " + std::to_string(decoding.piece) +
                  (decoding.path == Path::Plain ? " plain" : " fast"));
-    // Some compressors write empty input as one empty stored block, which
-    // the decoder refuses like every stored block of length 0.
-    if (sample.data.empty() && !stream.empty() && (stream[0] & 6) == 0) {
-      EXPECT_THROW(InflateAll(stream, decoding, 0), AbortException);
-      continue;
-    }
     Bytes out;
     try {
       out = InflateAll(stream, decoding, sample.data.size());
@@ -259,11 +253,13 @@ TEST(InflaterZlib, FlushModesAndSmallWindows) {
     std::size_t every;
     int windowBits;
   };
-  // Sync and full flushes end in an empty stored block, which the decoder
-  // refuses (below); partial flushes and block boundaries decode.
+  // Sync and full flushes end in an empty stored block, partial flushes in
+  // an empty fixed block.
   const Case cases[] = {
       {9, Z_PARTIAL_FLUSH, 5000, 15}, {1, Z_PARTIAL_FLUSH, 1, 15}, {6, Z_BLOCK, 3000, 15},
       {0, Z_BLOCK, 20000, 15}, {9, Z_NO_FLUSH, 0, 9}, {4, Z_PARTIAL_FLUSH, 65536, 10},
+      {6, Z_SYNC_FLUSH, 5000, 15}, {1, Z_SYNC_FLUSH, 1, 15}, {9, Z_FULL_FLUSH, 20000, 15},
+      {0, Z_SYNC_FLUSH, 3000, 15},
   };
   for (const Sample& sample : Samples()) {
     if (sample.data.size() > 400000 && sample.name != std::string("text")) continue;
@@ -280,11 +276,11 @@ TEST(InflaterZlib, FlushModesAndSmallWindows) {
   Bytes partial = ZlibCompress(small.data, 6, Z_DEFAULT_STRATEGY, Z_PARTIAL_FLUSH, 1);
   ExpectRoundTrip(partial, small, "zlib partial flush every byte",
                   {{8192, 0, Path::Fast}, {1, 0, Path::Plain}, {7, 3, Path::Fast}});
-  // The empty stored block of a sync or full flush is a format violation.
+  // One byte per sync or full flush: an empty stored block after every byte.
   for (int flush : {Z_SYNC_FLUSH, Z_FULL_FLUSH}) {
-    Bytes stream = ZlibCompress(small.data, 6, Z_DEFAULT_STRATEGY, flush, 1000);
-    for (Path path : {Path::Fast, Path::Plain})
-      EXPECT_THROW(InflateAll(stream, {8192, 0, path}, small.data.size()), AbortException) << flush;
+    Bytes stream = ZlibCompress(small.data, 6, Z_DEFAULT_STRATEGY, flush, 1);
+    ExpectRoundTrip(stream, small, "zlib flush " + std::to_string(flush) + " every byte",
+                    {{8192, 0, Path::Fast}, {1, 0, Path::Plain}, {7, 3, Path::Fast}, {8192, 1, Path::Fast}});
   }
 }
 

@@ -28,6 +28,7 @@ struct WriteSpec {
   bool palette = false;       // PLTE (required for palette images)
   bool transparency = false;  // tRNS
   std::size_t idatSize = 0;   // split IDAT into chunks of this size (0: libpng's default)
+  int flushRows = 0;          // a sync flush after every that many rows (0: none)
 };
 
 int Channels(int colourType) {
@@ -92,6 +93,7 @@ Bytes WritePng(const WriteSpec& s, unsigned seed = 1) {
                PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filter);
   if (s.idatSize) png_set_compression_buffer_size(png, s.idatSize);
+  if (s.flushRows) png_set_flush(png, s.flushRows);
   std::vector<png_color> colours(256);
   for (int i = 0; i < 256; ++i)
     colours[i] = {png_byte(i * 7), png_byte(255 - i), png_byte(i * 13 + 5)};
@@ -294,6 +296,30 @@ TEST(PngDecoder, StoresPixelsBottomUpInBlueGreenRedAlphaOrder) {
   Decode(file, image);
   const std::uint8_t* stored = PixelRows(image);
   EXPECT_EQ(Bytes(stored, stored + 8), (Bytes{7, 6, 5, 8, 3, 2, 1, 4}));
+}
+
+// A sync flush ends with an empty stored block: an encoder that flushes after
+// every row puts one between every two rows.
+TEST(PngDecoder, ReadsImageDataFlushedAfterEveryRow) {
+  for (int colourType : {PNG_COLOR_TYPE_RGBA, PNG_COLOR_TYPE_PALETTE}) {
+    for (bool interlace : {false, true}) {
+      WriteSpec spec;
+      spec.colourType = colourType;
+      spec.palette = colourType == PNG_COLOR_TYPE_PALETTE;
+      spec.interlace = interlace;
+      spec.filter = PNG_FILTER_PAETH;
+      spec.width = 21;
+      spec.height = 17;
+      spec.flushRows = 1;
+      SCOPED_TRACE("type " + std::to_string(colourType) + (interlace ? " Adam7" : ""));
+      Bytes file = WritePng(spec);
+      int width = 0, height = 0;
+      Bytes expected = ReferenceRgba(file, width, height);
+      Image image;
+      ASSERT_NO_THROW(Decode(file, image));
+      EXPECT_EQ(OurRgba(image), expected);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

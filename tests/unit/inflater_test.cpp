@@ -236,6 +236,65 @@ TEST(Inflater, DynamicBlock) {
   }
 }
 
+// The literal/length and distance lengths are one sequence: a repeat may run
+// from the one into the other, and a 16 that starts the distances repeats the
+// last literal/length length. Both streams give 'a', 'b', 256 and 257 two
+// bits each and distances 1 to 4 (symbols 0 to 3) two bits each.
+TEST(Inflater, CodeLengthRepeatsCrossIntoTheDistances) {
+  // 97 zeros, 'a', 'b', 157 zeros, 256 (a length of 2): 257 lengths so far.
+  std::vector<std::pair<int, int>> head = {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}};
+  auto crossing = head;
+  crossing.push_back({16, 2});  // 5 more 2s: 257 and the four distance lengths
+  auto fromTheLast = head;
+  fromTheLast.push_back({2, 0});   // 257: the last literal/length length
+  fromTheLast.push_back({16, 1});  // 4 more 2s: all distance lengths
+  for (const auto& lengths : {crossing, fromTheLast}) {
+    BitWriter w;
+    DynamicHeader(w, true, 258, 4, lengths);
+    w.Code(0, 2).Code(1, 2);  // 'a', 'b'
+    w.Code(3, 2).Code(0, 2);  // length 3, distance 1
+    w.Code(0, 2);             // 'a'
+    w.Code(3, 2).Code(3, 2);  // length 3, distance 4
+    w.Code(2, 2);             // end of block
+    for (Way way : Ways) {
+      SCOPED_TRACE(Describe(way) + (lengths.size() == crossing.size() ? " crossing" : " 16 first"));
+      for (std::uint32_t request : {1u, 8192u})
+        EXPECT_EQ(DecodeStream(w.bytes, way, request), Text("abbbbabbb"));
+    }
+  }
+}
+
+// A stored block of length 0 carries nothing, wherever it stands: first,
+// between Huffman blocks, last, alone, or many in a row.
+TEST(Inflater, EmptyStoredBlocks) {
+  struct Case {
+    const char* name;
+    BitWriter stream;
+    Bytes expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"alone", {}, {}});
+  cases.back().stream.Stored(true, {});
+  cases.push_back({"first, between and last", {}, Text("abxy")});
+  cases.back().stream.Stored(false, {}).Bits(0, 1).Bits(1, 2).FixedText("ab").Fixed(256);
+  cases.back().stream.Stored(false, {}).Stored(false, Text("x")).Stored(false, {});
+  cases.back().stream.Bits(0, 1).Bits(1, 2).FixedText("y").Fixed(256).Stored(true, {});
+  cases.push_back({"many in a row", {}, Text("z")});
+  for (int i = 0; i < 20000; ++i) cases.back().stream.Stored(false, {});
+  cases.back().stream.Stored(true, Text("z"));
+  for (const Case& c : cases) {
+    for (Way way : Ways) {
+      for (std::uint32_t request : {1u, 8192u}) {
+        for (std::size_t piece : {std::size_t(0), std::size_t(1), std::size_t(5)}) {
+          SCOPED_TRACE(std::string(c.name) + ", " + Describe(way) + " request " + std::to_string(request) +
+                       " piece " + std::to_string(piece));
+          EXPECT_EQ(DecodeStream(c.stream.bytes, way, request, piece), c.expected);
+        }
+      }
+    }
+  }
+}
+
 // An over-subscribed set is not rejected: it decodes as the canonical decoder
 // reads it, where codes that no longer fit their length are never reached.
 // Here 256 has 1 bit (0), 'a' and 'b' 2 bits (10, 11) and 'c' would be 100.
@@ -280,37 +339,29 @@ TEST(Inflater, FormatViolationsAbort) {
   std::vector<std::pair<std::string, BitWriter>> cases;
   auto add = [&](const std::string& name) -> BitWriter& { return cases.emplace_back(name, BitWriter()).second; };
 
-  // A stored block must carry at least one byte.
-  add("stored block of length 0, last").Stored(true, {});
-  add("stored block of length 0 before more data").Stored(false, {}).Stored(true, Text("x"));
   add("stored length and its complement disagree")
       .Bits(1, 1).Bits(0, 2).Byte(5).Byte(0).Byte(0xFA).Byte(0xFE).Byte('x');
+  add("empty stored block whose complement disagrees").Bits(1, 1).Bits(0, 2).Byte(0).Byte(0).Byte(0xFF).Byte(0xFE);
   add("block type 3").Bits(1, 1).Bits(3, 2);
+  add("block type 3 after an empty stored block").Stored(false, {}).Bits(1, 1).Bits(3, 2);
   add("literal/length symbol 286").Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(286);
   add("literal/length symbol 287").Bits(1, 1).Bits(1, 2).Fixed(287);
   add("distance symbol 30").Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(257).Code(30, 5);
   add("distance symbol 31").Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(257).Code(31, 5);
   {
-    // 97 zeros, 'a', 'b', then 138 + 25 zeros: 262 lengths of 258.
-    BitWriter& w = add("repeat past the literal/length lengths");
+    // 97 zeros, 'a', 'b', then 138 + 25 zeros: 262 lengths of 258 + 1.
+    BitWriter& w = add("repeat past the end of all lengths");
     DynamicHeader(w, true, 258, 1, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 14}});
   }
   {
-    // 97 zeros, 'a', 'b', 157 zeros, 256, then a repeat of 3 where 1
-    // literal/length and 2 distance lengths remain: it must not spill over.
-    BitWriter& w = add("repeat from the literal/length into the distance lengths");
-    DynamicHeader(w, true, 258, 2, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}, {16, 0}});
+    // 97 zeros, 'a', 'b', 157 zeros, 256, then a repeat of 6 where 1
+    // literal/length and 4 distance lengths remain.
+    BitWriter& w = add("repeat across the distances past their end");
+    DynamicHeader(w, true, 258, 4, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}, {16, 3}});
   }
   {
     BitWriter& w = add("repeat of the previous length at the start");
     DynamicHeader(w, true, 258, 1, {{16, 0}});
-  }
-  {
-    // The literal/length lengths end with a 2; the distance sequence has no
-    // previous length of its own.
-    BitWriter& w = add("repeat of the previous length at the start of the distances");
-    DynamicHeader(w, true, 258, 4, SmallCodeLiteralLengths());
-    w.Code(16, 5).Bits(0, 2);
   }
   {
     // The distance code has only the code 0; the stream continues with 1 bits.

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t SkinDirectorySize = 500 * 24;
 
 // An empty input gets a fixed-Huffman block holding only the end-of-block
-// code: libdeflate would write an empty stored block, which the setup's
-// decoder refuses.
+// code: libdeflate would write an empty stored block, which setups built
+// before their decoder accepted one refuse.
 const std::vector<std::uint8_t> EmptyStream = {0x03, 0x00};
 
 struct CompressorOwner {
