@@ -1,5 +1,6 @@
-// makesetup on bad input: one error line naming what is wrong (and, for a
-// manifest, its line), exit status 1, and no output file.
+// makesetup on bad input: one English error line naming what is wrong (and,
+// for a manifest, its line), exit status 1 for a failure and 2 for a wrong
+// command line, and no output file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,29 +113,40 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
 TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
   struct Case {
     std::string arguments;
-    const char* says;
+    int status;
+    std::string says;
   };
   WriteBytes(folder / "m.toml", Head + Tool);
   std::string manifest = Quote(folder / "m.toml");
   std::string out = " -o " + Quote(folder / "out.exe");
   const Case cases[] = {
-      {"", "usage"},
-      {"bauen", "unknown command"},
-      {"build", "usage"},
-      {"build " + manifest, "no output given"},
-      {"build " + manifest + out + " --level 13", "--level must be"},
-      {"build " + manifest + out + " --level", "--level needs a value"},
-      {"build " + manifest + out + " --fast", "unknown option --fast"},
-      {"build " + manifest + out + " --stub " + Quote(folder / "fehlt.exe"), "fehlt.exe does not exist"},
-      {"build " + Quote(folder / "fehlt.toml") + out, "fehlt.toml: the manifest cannot be opened"},
-      {"list", "usage"},
-      {"extract " + Quote(folder / "stub.exe"), "usage"},
+      {"", 2, "usage"},
+      {"bauen", 2, "unknown command \"bauen\""},
+      {"build", 2, "no manifest given"},
+      {"build " + manifest, 2, "no output given"},
+      {"build " + manifest + out + " --level 13", 2, "--level must be"},
+      {"build " + manifest + out + " --level", 2, "--level needs a value"},
+      {"build " + manifest + out + " --fast", 2, "unknown option --fast"},
+      {"build " + manifest + " " + manifest + out, 2, "more than one manifest"},
+      {"help bauen", 2, "unknown command \"bauen\""},
+      {"list", 2, "no installer given"},
+      {"extract " + Quote(folder / "stub.exe"), 2, "usage: makesetup extract SETUP.exe DIR"},
+      {"skin " + Quote(folder), 2, "usage: makesetup skin DIR -o SKIN.bin"},
+      {"skin-dump " + Quote(folder / "short.skin"), 2, "usage: makesetup skin-dump"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "fehlt.exe"), 1,
+       "fehlt.exe does not exist"},
+      {"build " + Quote(folder / "fehlt.toml") + out, 1, "fehlt.toml: the manifest cannot be opened"},
+      // A missing output folder is named by the output, never a temporary name.
+      {"build " + manifest + " -o " + Quote(folder / "fehlt" / "out.exe"), 1,
+       "cannot open " + (folder / "fehlt" / "out.exe").string() + ": No such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     RunResult run = RunMakesetup(c.arguments);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.error.find(c.says), std::string::npos) << run.error;
+    EXPECT_EQ(run.error.find(".part"), std::string::npos) << run.error;
+    EXPECT_TRUE(run.output.empty()) << run.output;
     EXPECT_FALSE(fs::exists(folder / "out.exe"));
   }
   // Without stub in the manifest or --stub, the message says where the default would be.
@@ -143,7 +155,7 @@ TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
   if (!fs::exists(defaultStub)) {
     RunResult run = RunMakesetup("build " + manifest + out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(OneLine(run.error).find("build the Windows tree first"), std::string::npos) << run.error;
+    EXPECT_NE(OneLine(run.error).find("--stub"), std::string::npos) << run.error;
   }
 }
 
@@ -171,7 +183,9 @@ TEST_F(MakesetupErrors, BadInstallers) {
   damagedData[directory.entries[2]->dataOffset] = char(0x07);
   std::string header = bytes;
   header[directory.directoryOffset + 3] ^= 1;
-  const std::string invalid = Utf8(u8"Ungültiges Trelvik Software Paket.");
+  // The setup's own reason, quoted in the tool's English line.
+  const std::string invalid =
+      "the setup would refuse this installer: " + Utf8(u8"Ungültiges Trelvik Software Paket.");
   const Case cases[] = {
       {"empty", "", invalid, ""},
       {"text", "nur ein Text, kein Installer\n", invalid, ""},
@@ -199,10 +213,37 @@ TEST_F(MakesetupErrors, BadInstallers) {
   }
   RunResult missing = RunMakesetup("list " + Quote(folder / "fehlt.exe"));
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(OneLine(missing.error).find(Utf8(u8"Fehler beim Öffnen der Datei: ")), std::string::npos);
+  EXPECT_EQ(OneLine(missing.error), "makesetup: cannot open " + (folder / "fehlt.exe").string() +
+                                        ": No such file or directory\n");
   RunResult directoryGiven = RunMakesetup("list " + Quote(folder));
   EXPECT_EQ(directoryGiven.status, 1);
   OneLine(directoryGiven.error);
+}
+
+// What asks for help or the version answers on stdout with status 0.
+TEST_F(MakesetupErrors, HelpAndVersion) {
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--version", "makesetup " MAKESETUP_VERSION "\n"},
+      {"-V", "makesetup " MAKESETUP_VERSION "\n"},
+      {"--help", "usage:\n  makesetup build"},
+      {"help", "  makesetup skin-dump SKIN.bin DIR\n"},
+      {"help build", "usage: makesetup build MANIFEST.toml -o OUT.exe"},
+      {"build --help", "--level N"},
+      {"list --help", "usage: makesetup list SETUP.exe\n"},
+      {"extract x.exe -h", "usage: makesetup extract SETUP.exe DIR\n"},
+      {"skin-dump --help", "usage: makesetup skin-dump SKIN.bin DIR\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    RunResult run = RunMakesetup(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_TRUE(run.error.empty()) << run.error;
+  }
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ class MakesetupRoundTrip : public ::testing::Test {
 
     RunResult list = RunMakesetup("list " + Quote(installer));
     ASSERT_EQ(list.status, 0) << list.error;
-    EXPECT_NE(list.output.find("Version dieses Pakets: deutsch, 3.14"), std::string::npos);
+    EXPECT_NE(list.output.find("version       3.14, German\n"), std::string::npos);
     EXPECT_NE(list.output.find("files         " + std::to_string(files.size())), std::string::npos)
         << list.output;
     EXPECT_NE(list.output.find("associations  " + std::to_string(associations)), std::string::npos);

@@ -10,6 +10,8 @@
 #include <libdeflate.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <memory>
 
@@ -61,7 +63,7 @@ BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= arguments.size()) Fail(argument + " needs a value");
+      if (i + 1 >= arguments.size()) FailUsage(argument + " needs a value");
       return arguments[++i];
     };
     if (argument == "-o" || argument == "--output") {
@@ -72,18 +74,18 @@ BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
       const std::string& text = value();
       if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
           std::stoi(text) < 1 || std::stoi(text) > 12)
-        Fail("--level must be a number from 1 (fastest) to 12 (smallest, the default)");
+        FailUsage("--level must be a number from 1 (fastest) to 12 (smallest, the default)");
       options.level = std::stoi(text);
     } else if (!argument.empty() && argument[0] == '-') {
-      Fail("unknown option " + argument);
+      FailUsage("unknown option " + argument);
     } else if (options.manifest.empty()) {
       options.manifest = argument;
     } else {
-      Fail("more than one manifest given: " + argument);
+      FailUsage("more than one manifest given: " + argument);
     }
   }
-  if (options.manifest.empty()) Fail("usage: makesetup build MANIFEST.toml -o OUT.exe [--level N] [--stub PATH]");
-  if (options.output.empty()) Fail("no output given: add -o OUT.exe");
+  if (options.manifest.empty()) FailUsage("no manifest given");
+  if (options.output.empty()) FailUsage("no output given: add -o OUT.exe");
   return options;
 }
 
@@ -158,11 +160,15 @@ int RunBuild(const std::vector<std::string>& arguments) {
 
   TemporaryOutput temporary{options.output + ".part" + std::to_string(getpid())};
   {
+    // Failures of the temporary file are reported under the output's name.
+    SetErrorAlias(temporary.path, options.output);
+    errno = 0;
     DiskFile out;
     out.SetName(temporary.path.c_str());
     out.Open(OpenMode::CreateForWrite);
     WritePackage(out, stub.bytes.data(), std::uint32_t(stub.bytes.size()), layout);
     out.Close();
+    SetErrorAlias("", "");
   }
   std::error_code error;
   fs::rename(temporary.path, options.output, error);
@@ -172,5 +178,5 @@ int RunBuild(const std::vector<std::string>& arguments) {
   std::uintmax_t size = fs::file_size(options.output, error);
   std::printf("%s: %zu files, %zu associations, %ju bytes\n", options.output.c_str(),
               layout.files.size(), layout.associations.size(), size);
-  return 0;
+  return ExitDone;
 }

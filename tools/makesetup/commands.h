@@ -1,5 +1,5 @@
-// makesetup's own commands. Each returns the exit status: 0 done, 1 failed
-// (one error line has then been printed).
+// makesetup's own commands. Each returns its exit status (ExitDone, or
+// ExitFailed after one error line) or throws ToolError.
 #pragma once
 
 #include <string>

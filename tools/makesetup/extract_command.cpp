@@ -57,7 +57,7 @@ void ExtractEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chun
 }  // namespace
 
 int RunExtract(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) Fail("usage: makesetup extract SETUP.exe DIR");
+  if (arguments.size() != 2) FailUsage("extract takes an installer and a folder");
   const std::string& installer = arguments[0];
   fs::path folder(arguments[1]);
   PackageDirectory directory;
@@ -93,5 +93,5 @@ int RunExtract(const std::vector<std::string>& arguments) {
   }
   std::printf("%s: %d files and the skin block unpacked to %s\n", installer.c_str(), written,
               folder.string().c_str());
-  return 0;
+  return ExitDone;
 }

@@ -7,14 +7,14 @@
 #include "tool_log.h"
 
 int RunList(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) Fail("usage: makesetup list SETUP.exe");
+  if (arguments.size() != 1) FailUsage(arguments.empty() ? "no installer given" : "list takes one installer");
   PackageDirectory directory;
   ReadInstaller(arguments[0], directory);
 
   auto utf8 = [](const char* text) { return StrictAnsiToUtf8(text); };
   std::printf("package       %s\n", utf8(PackageName.c_str()).c_str());
-  std::printf("version       %s\n",
-              AnsiToUtf8(VersionLine(directory.header, "Version dieses Pakets: ").c_str()).c_str());
+  std::printf("version       %u.%u, %s%s\n", directory.VersionMajor(), directory.VersionMinor(),
+              directory.IsGerman() ? "German" : "English", directory.IsPatch() ? ", patch" : "");
   std::printf("directory     at offset %u, header check valid\n", directory.directoryOffset);
   std::printf("display icon  %s\n", utf8(directory.DisplayIconText.c_str()).c_str());
   std::printf("data folder   %s\n", directory.needsDataFolder ? "needed" : "not needed");
@@ -43,5 +43,5 @@ int RunList(const std::vector<std::string>& arguments) {
                 utf8(association.Program()).c_str(), association.iconIndex,
                 utf8(association.ThirdText()).c_str());
   }
-  return 0;
+  return ExitDone;
 }

@@ -1,5 +1,8 @@
 // makesetup: builds a setup program from a manifest, lists and extracts one,
 // and builds and checks skin blocks.
+//
+// Exit status: 0 done, 1 the command failed (one error line says why),
+// 2 the command line is wrong (the error line and the command's usage).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,42 +15,111 @@
 
 namespace {
 
-const char Usage[] =
-    "usage:\n"
-    "  makesetup build MANIFEST.toml -o OUT.exe [--level N] [--stub SETUP.exe]\n"
-    "  makesetup list SETUP.exe\n"
-    "  makesetup extract SETUP.exe DIR\n"
-    "  makesetup skin DIR -o skin.bin\n"
-    "  makesetup skin-dump skin.bin DIR\n"
-    "build: packs the files of the manifest behind the setup stub (level 1..12, default 12).\n"
-    "list: prints the package directory of an installer.\n"
-    "extract: unpacks an installer's files to DIR/program, DIR/data and DIR/skin.bin.\n"
-    "skin: packs a folder of PNG images into a skin block, one record per file.\n"
-    "skin-dump: decodes every image of a skin block into DIR as the setup draws it.\n";
+struct Command {
+  const char* name;
+  const char* usage;  // the arguments after "makesetup NAME"
+  const char* help;   // what it does, and its options
+  int (*run)(const std::vector<std::string>& arguments);
+};
+
+int RunHelp(const std::vector<std::string>& arguments);
+
+const Command Commands[] = {
+    {"build", "MANIFEST.toml -o OUT.exe [--level N] [--stub SETUP.exe]",
+     "Packs the files of the manifest behind the setup stub into one installer.\n"
+     "  -o, --output OUT.exe  the installer to write (replaced only when complete)\n"
+     "  --level N             compression level, 1 (fastest) to 12 (smallest, the default)\n"
+     "  --stub SETUP.exe      the setup program to put in front of the package; before\n"
+     "                        the manifest's \"stub\" and the installed stub\n"
+     "On a terminal it shows the progress of inputs that take longer than a second.\n",
+     RunBuild},
+    {"list", "SETUP.exe",
+     "Prints the package directory of an installer as the setup reads it.\n", RunList},
+    {"extract", "SETUP.exe DIR",
+     "Unpacks an installer with the setup's own reader and decoder: program-folder\n"
+     "files to DIR/program, data-folder files to DIR/data, the skin block to\n"
+     "DIR/skin.bin.\n",
+     RunExtract},
+    {"skin", "DIR -o SKIN.bin",
+     "Packs a folder of PNG images into a skin block, one record per file.\n", RunSkin},
+    {"skin-dump", "SKIN.bin DIR",
+     "Decodes every image of a skin block into DIR as the setup draws it.\n", RunSkinDump},
+    {"help", "[COMMAND]", "Shows what a command does and its options.\n", RunHelp},
+};
+
+const Command* Find(const std::string& name) {
+  for (const Command& command : Commands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+void PrintOverview(std::FILE* out) {
+  std::fputs("usage:\n", out);
+  for (const Command& command : Commands)
+    std::fprintf(out, "  makesetup %s %s\n", command.name, command.usage);
+  std::fputs("  makesetup --version\n"
+             "Run \"makesetup help COMMAND\" or \"makesetup COMMAND --help\" for a command's "
+             "options.\n",
+             out);
+}
+
+void PrintHelp(const Command& command) {
+  std::printf("usage: makesetup %s %s\n%s", command.name, command.usage, command.help);
+}
+
+int RunHelp(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    PrintOverview(stdout);
+    return ExitDone;
+  }
+  if (arguments.size() > 1) FailUsage("help takes one command name");
+  const Command* command = Find(arguments[0]);
+  if (!command) FailUsage("unknown command \"" + arguments[0] + "\"");
+  PrintHelp(*command);
+  return ExitDone;
+}
+
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (argument == "--help" || argument == "-h") return true;
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(Usage, stderr);
-    return 1;
+    PrintOverview(stderr);
+    return ExitUsage;
   }
-  std::string command = argv[1];
-  if (command == "-h" || command == "--help" || command == "help") {
-    std::fputs(Usage, stdout);
-    return 0;
+  std::string name = argv[1];
+  if (name == "-h" || name == "--help") {
+    PrintOverview(stdout);
+    return ExitDone;
+  }
+  if (name == "-V" || name == "--version") {
+    std::printf("makesetup %s\n", MAKESETUP_VERSION);
+    return ExitDone;
   }
   std::vector<std::string> arguments(argv + 2, argv + argc);
+  const Command* command = Find(name);
+  if (!command) {
+    PrintError("unknown command \"" + name + "\" (see makesetup --help)");
+    return ExitUsage;
+  }
+  if (AsksForHelp(arguments)) {
+    PrintHelp(*command);
+    return ExitDone;
+  }
   ToolLog log;
   try {
-    if (command == "build") return RunBuild(arguments);
-    if (command == "list") return RunList(arguments);
-    if (command == "extract") return RunExtract(arguments);
-    if (command == "skin") return RunSkin(arguments);
-    if (command == "skin-dump") return RunSkinDump(arguments);
-    Fail("unknown command \"" + command + "\" (try makesetup --help)");
+    return command->run(arguments);
   } catch (const ToolError& error) {
     PrintError(error.text);
+    if (error.usage) {
+      std::fprintf(stderr, "usage: makesetup %s %s\n", command->name, command->usage);
+      return ExitUsage;
+    }
   } catch (const AbortException&) {
     // The log has printed the reason.
   } catch (const std::bad_alloc&) {
@@ -55,5 +127,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     PrintError(error.what());
   }
-  return 1;
+  return ExitFailed;
 }

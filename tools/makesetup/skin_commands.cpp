@@ -35,12 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char SkinUsage[] =
-    "usage:\n"
-    "  makesetup skin DIR -o SKIN.bin\n"
-    "  makesetup skin-dump SKIN.bin DIR\n";
-
-void Warn(const std::string& text) { std::fprintf(stderr, "makesetup: warning: %s\n", text.c_str()); }
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -100,12 +94,12 @@ int BuildSkin(const std::string& folder, const std::string& output) {
   for (std::uint32_t i = 0; i < StandardSkinImageCount; ++i)
     if (std::none_of(images.begin(), images.end(),
                      [i](const SkinImageFile& f) { return SameText(f.name.c_str(), StandardSkinImageNames[i]); }))
-      Warn(std::string("no ") + StandardSkinImageNames[i] + ".png: the setup shows a white pixel in its place");
+      PrintWarning(std::string("no ") + StandardSkinImageNames[i] + ".png: the setup shows a white pixel in its place");
   std::vector<std::uint8_t> block;
   if (!BuildSkinBlock(images, block)) Fail("the images do not fit a skin block");
   SaveFile(output, block.data(), block.size());
   std::printf("%s: %zu images, %zu bytes\n", output.c_str(), images.size(), block.size());
-  return 0;
+  return ExitDone;
 }
 
 // A record name becomes a file name: only names that stay one plain file
@@ -131,7 +125,7 @@ int DumpSkin(const std::string& blockPath, const std::string& folder) {
   SkinImageTable table;
   table.InitSkinImages();
   table.OpenSkinImages(blockPath.c_str(), 0);
-  if (!table.IsOpen()) return 1;
+  if (!table.IsOpen()) return ExitFailed;
 
   int written = 0, failed = 0;
   std::vector<std::string> done;
@@ -168,23 +162,18 @@ int DumpSkin(const std::string& blockPath, const std::string& folder) {
   }
   table.CloseSkinImages();
   std::printf("%s: %d pictures written\n", folder.c_str(), written);
-  return failed ? 1 : 0;
+  return failed ? ExitFailed : ExitDone;
 }
 
 }  // namespace
 
 int RunSkin(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 3 || arguments[1] != "-o") {
-    std::fputs(SkinUsage, stderr);
-    return 1;
-  }
+  if (arguments.size() != 3 || arguments[1] != "-o")
+    FailUsage("skin takes a folder, -o and the block to write");
   return BuildSkin(arguments[0], arguments[2]);
 }
 
 int RunSkinDump(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) {
-    std::fputs(SkinUsage, stderr);
-    return 1;
-  }
+  if (arguments.size() != 2) FailUsage("skin-dump takes a skin block and a folder");
   return DumpSkin(arguments[0], arguments[1]);
 }

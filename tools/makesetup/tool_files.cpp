@@ -1,9 +1,12 @@
 #include "tool_files.h"
 
+#include <cerrno>
+
 #include "files/disk_file.h"
 #include "tool_log.h"
 
 LoadedFile LoadFile(const std::string& path) {
+  errno = 0;  // the file layer's failures are reported with the system's reason
   DiskFile file;
   file.SetName(path.c_str());
   file.Open(OpenMode::ReadShared);
@@ -18,6 +21,7 @@ LoadedFile LoadFile(const std::string& path) {
 }
 
 void SaveFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  errno = 0;
   DiskFile file;
   file.SetName(path.c_str());
   file.Open(OpenMode::CreateForWrite);
