@@ -19,6 +19,7 @@
 
 #include "files/disk_file.h"
 #include "files/log.h"
+#include "package/pe_image.h"
 
 Text PackageName;
 
@@ -64,7 +65,7 @@ void TakeText(const std::uint8_t* field, std::uint32_t size, Text& text) {
 
 struct DirectoryPlace {
   std::uint32_t offset;    // absolute offset of the directory
-  std::uint64_t fileSize;  // size of the whole file
+  std::uint64_t end;       // where the package ends: the file's end or its certificate table
 };
 
 void DecodeEntry(Cursor& cursor, PackageEntry& entry) {
@@ -174,8 +175,8 @@ void TakeFileContents(PackageDirectory& directory, PackageDirectory& scratch, st
 // Where the directory lies and how many of its bytes to read; aborts when the
 // trailer points outside the file.
 std::uint32_t DirectoryBytes(const DirectoryPlace& place) {
-  if (place.fileSize < TrailerSize) Invalid();
-  std::uint64_t end = place.fileSize - TrailerSize;
+  if (place.end < TrailerSize) Invalid();
+  std::uint64_t end = place.end - TrailerSize;
   if (place.offset > end || end - place.offset < HeaderSize) Invalid();
   std::uint64_t available = end - place.offset;
   return available < MaxDirectorySize ? std::uint32_t(available) : MaxDirectorySize;
@@ -193,6 +194,21 @@ void Finish(PackageDirectory& directory, PackageDirectory& scratch, const Text& 
 // ---------------------------------------------------------------------------
 // Reading
 
+std::uint64_t FindPackageEnd(DiskFile& file, PeHeaders* pe) {
+  std::uint64_t size = file.GetSize();
+  std::uint8_t probe[PeProbeSize];
+  std::uint32_t count = size < PeProbeSize ? std::uint32_t(size) : PeProbeSize;
+  file.Seek(0);
+  file.DiskFile::ReadExact(probe, count);
+  PeHeaders local;
+  PeHeaders& headers = pe ? *pe : local;
+  bool isPe = ParsePeHeaders(probe, count, headers);
+  if (!isPe) headers = PeHeaders{};
+  std::uint64_t end = 0;
+  if (!PackageEndOf(isPe ? &headers : nullptr, size, end)) Invalid();
+  return end;
+}
+
 bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
   DiskFile file;
   PackageDirectory scratch;
@@ -201,10 +217,10 @@ bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
   try {
     file.SetName(path);
     file.Open(OpenMode::ReadShared);
-    place.fileSize = file.GetSize();
-    if (place.fileSize < TrailerSize) Invalid();
+    place.end = FindPackageEnd(file);
+    if (place.end < TrailerSize) Invalid();
     std::uint8_t trailer[TrailerSize];
-    file.Seek(place.fileSize - TrailerSize);
+    file.Seek(place.end - TrailerSize);
     file.ReadExact(trailer, TrailerSize);
     place.offset = GetU32(trailer);
     std::uint32_t size = DirectoryBytes(place);
@@ -229,8 +245,11 @@ bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* nam
   Text packageName;
   DirectoryPlace place{0, size};
   try {
-    if (size < TrailerSize) Invalid();
-    place.offset = GetU32(bytes + size - TrailerSize);
+    PeHeaders headers;
+    bool isPe = ParsePeHeaders(bytes, size < PeProbeSize ? std::uint32_t(size) : PeProbeSize, headers);
+    if (!PackageEndOf(isPe ? &headers : nullptr, size, place.end)) Invalid();
+    if (place.end < TrailerSize) Invalid();
+    place.offset = GetU32(bytes + place.end - TrailerSize);
     std::uint32_t length = DirectoryBytes(place);
     DecodeDirectory(bytes + place.offset, length, place, scratch, packageName);
   } catch (const AbortException&) {

@@ -13,6 +13,9 @@
 
 #include "base/text.h"
 
+class DiskFile;
+struct PeHeaders;
+
 inline constexpr int MaxEntries = 20;       // entry records, the skin block included
 inline constexpr int MaxAssociations = 4;
 
@@ -85,8 +88,9 @@ extern Text PackageName;
 // ---------------------------------------------------------------------------
 // File format
 //
-// The last four bytes of the file hold the absolute offset of the directory
-// (u32, little-endian). The directory: 8 header bytes (language, reserved,
+// The last four bytes of the package hold the absolute offset of the directory
+// (u32, little-endian); the package ends at the end of the file, or for a
+// signed program where its certificate table begins. The directory: 8 header bytes (language, reserved,
 // patch, versionMajor, versionMinor u16, check u16), u16 N and N bytes of
 // package name, u16 C and C entry records (at least one: entry 0 is read even
 // when C is 0), u16 M and M bytes of icon reference, then association records
@@ -118,6 +122,12 @@ bool ReadPackageDirectory(PackageDirectory& directory, const char* path);
 // The same for a whole program file held in memory; name is used in messages.
 bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* name,
                                     const void* file, std::uint64_t size);
+
+// Where the package of the open file ends: the file's end, or where the
+// certificate table of a signed PE file begins (pe_image.h). Fills pe (when
+// given) with the file's PE headers, all zero for a file that is none. A table
+// that is not the last thing in the file aborts with InvalidPackageText.
+std::uint64_t FindPackageEnd(DiskFile& file, PeHeaders* pe = nullptr);
 
 // Stores the check value of header bytes 0..5 into bytes 6..7.
 void ComputeHeaderCheck(std::uint8_t* header);

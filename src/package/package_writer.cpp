@@ -4,6 +4,7 @@
 
 #include "files/disk_file.h"
 #include "package/package_directory.h"
+#include "package/pe_image.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 void PutU64(std::vector<std::uint8_t>& out, std::uint64_t value) {
   PutU32(out, std::uint32_t(value & 0xFFFFFFFF));
   PutU32(out, std::uint32_t(value >> 32));
+}
+
+void PutChecksum(std::uint8_t* field, std::uint32_t sum) {
+  for (int i = 0; i < 4; ++i) field[i] = std::uint8_t(sum >> (8 * i));
 }
 
 // A text field with its zero, as the reader stores it in a 513-byte buffer.
@@ -136,6 +141,10 @@ std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint
     PutU16(out, type.iconIndex);
   }
   PutU16(out, 0);
+  // Zeros after the list make the file a multiple of 8 bytes long: a signing
+  // tool pads a file to that before it appends its certificate table, and
+  // padding behind the trailer would hide the trailer from the reader.
+  while ((std::uint64_t(offset) + out.size() + TrailerSize) % 8 != 0) out.push_back(0);
   PutU32(out, offset);  // the trailer: the directory follows the last data area
   return out;
 }
@@ -144,12 +153,29 @@ void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stub
                   const PackageLayout& layout) {
   // DiskFile::Write takes 32-bit counts; every area fits, since the whole
   // package stays below 4 GiB.
-  target.Write(stub, stubSize);
-  if (!layout.skin.empty()) target.Write(layout.skin.data(), std::uint32_t(layout.skin.size()));
+  std::uint64_t start = target.Position();
+  PeHeaders pe;
+  bool isPe = ParsePeHeaders(stub, stubSize < PeProbeSize ? stubSize : PeProbeSize, pe);
+  PeChecksum checksum(pe.checksumAt);
+  auto put = [&](const std::uint8_t* bytes, std::size_t count) {
+    target.Write(bytes, std::uint32_t(count));
+    checksum.Add(bytes, std::uint32_t(count));
+  };
+  put(stub, stubSize);
+  if (!layout.skin.empty()) put(layout.skin.data(), layout.skin.size());
   for (const PackageFile& file : layout.files)
-    if (!file.data.empty()) target.Write(file.data.data(), std::uint32_t(file.data.size()));
+    if (!file.data.empty()) put(file.data.data(), file.data.size());
   std::vector<std::uint8_t> directory = EncodeDirectory(layout, stubSize);
-  target.Write(directory.data(), std::uint32_t(directory.size()));
+  put(directory.data(), directory.size());
+  if (isPe) {
+    // The checksum covers the whole file, the package included.
+    std::uint8_t field[4];
+    PutChecksum(field, checksum.Finish());
+    std::uint64_t end = target.Position();
+    target.Seek(start + pe.checksumAt);
+    target.Write(field, 4);
+    target.Seek(end);
+  }
 }
 
 std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stub,
@@ -159,5 +185,15 @@ std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stu
   for (const PackageFile& file : layout.files) image.insert(image.end(), file.data.begin(), file.data.end());
   std::vector<std::uint8_t> directory = EncodeDirectory(layout, std::uint32_t(stub.size()));
   image.insert(image.end(), directory.begin(), directory.end());
+  StampPeChecksum(image);
   return image;
+}
+
+void StampPeChecksum(std::vector<std::uint8_t>& image) {
+  PeHeaders pe;
+  std::uint32_t probe = image.size() < PeProbeSize ? std::uint32_t(image.size()) : PeProbeSize;
+  if (!ParsePeHeaders(image.data(), probe, pe)) return;
+  PeChecksum checksum(pe.checksumAt);
+  checksum.Add(image.data(), std::uint32_t(image.size()));
+  PutChecksum(image.data() + pe.checksumAt, checksum.Finish());
 }

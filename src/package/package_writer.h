@@ -1,7 +1,9 @@
 // The writer of the package format, for the publisher's tool: a package is the
 // setup stub, then the data areas back to back in entry order (entry 0 the
 // skin block stored raw, then one raw-deflate stream per carried file), then
-// the directory and the four-byte trailer (see package_directory.h).
+// the directory and the four-byte trailer (see package_directory.h). The
+// directory is padded with zeros before its trailer so that the file's length
+// is a multiple of 8, as signing tools want it.
 //
 // CheckPackageLayout applies every rule of the reader before anything is
 // written, so a package this writer produces always reads back.
@@ -62,10 +64,15 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
 // The layout must have passed CheckPackageLayout.
 std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart);
 
-// Writes stub, data areas, directory and trailer to the open target.
+// Writes stub, data areas, directory and trailer to the open target; when the
+// stub is a PE image, its checksum is made for the whole file.
 void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
                   const PackageLayout& layout);
 
 // The whole package file in memory (tests and fuzz seeds).
 std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stub,
                                             const PackageLayout& layout);
+
+// Writes the PE checksum of a whole image held in memory into its header
+// (nothing for bytes that are no PE image).
+void StampPeChecksum(std::vector<std::uint8_t>& image);

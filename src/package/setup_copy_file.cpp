@@ -1,25 +1,54 @@
 #include "package/setup_copy_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "files/disk_file.h"
 #include "files/log.h"
 #include "package/package_directory.h"
+#include "package/pe_image.h"
 
 namespace {
 
 constexpr std::uint32_t ChunkSize = 8192;
 
-// Copies count bytes from the source's current position.
-void CopyBytes(DiskFile& source, DiskFile& target, std::uint64_t count) {
+// Copies count bytes from the source's current position, adding what it
+// writes to the checksum when one is given.
+void CopyBytes(DiskFile& source, DiskFile& target, std::uint64_t count, PeChecksum* checksum) {
   std::uint8_t chunk[ChunkSize];
   while (count > 0) {
     std::uint32_t take = std::uint32_t(std::min<std::uint64_t>(count, ChunkSize));
     // The base class's read goes to the platform, past a reader's buffer.
     source.DiskFile::ReadExact(chunk, take);
     target.Write(chunk, take);
+    if (checksum) checksum->Add(chunk, take);
     count -= take;
   }
+}
+
+void WriteUnsignedCopy(DiskFile& source, DiskFile& target, const PeHeaders& pe,
+                       std::uint32_t offset, const std::uint8_t* header, std::uint64_t end) {
+  PeChecksum checksum(pe.checksumAt);
+  // The headers lie in the first bytes (they were read from there), before
+  // the package's directory.
+  std::uint32_t headersEnd = pe.securityEntryAt + 8;
+  if (headersEnd > offset || pe.checksumAt + 4 > offset) LogError(InvalidPackageText);
+  std::uint8_t first[PeProbeSize];
+  source.DiskFile::ReadExact(first, headersEnd);
+  std::memset(first + pe.securityEntryAt, 0, 8);
+  target.Write(first, headersEnd);
+  checksum.Add(first, headersEnd);
+  CopyBytes(source, target, offset - headersEnd, &checksum);
+  target.Write(header, HeaderSize);
+  checksum.Add(header, HeaderSize);
+  source.Seek(offset + HeaderSize);
+  CopyBytes(source, target, end - offset - HeaderSize, &checksum);
+
+  std::uint32_t sum = checksum.Finish();
+  std::uint8_t field[4] = {std::uint8_t(sum), std::uint8_t(sum >> 8), std::uint8_t(sum >> 16),
+                           std::uint8_t(sum >> 24)};
+  target.Seek(pe.checksumAt);
+  target.Write(field, 4);
 }
 
 }  // namespace
@@ -28,23 +57,39 @@ std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target) {
   std::uint64_t time = 0;
   source.GetTime(&time);
   std::uint64_t size = source.GetSize();
-  if (size < TrailerSize + HeaderSize) LogError(InvalidPackageText);
+  PeHeaders pe;
+  std::uint64_t end = FindPackageEnd(source, &pe);
+  if (end < TrailerSize + HeaderSize) LogError(InvalidPackageText);
 
   std::uint8_t trailer[TrailerSize];
-  source.Seek(size - TrailerSize);
+  source.Seek(end - TrailerSize);
   source.DiskFile::ReadExact(trailer, TrailerSize);
   std::uint32_t offset = std::uint32_t(trailer[0]) | (std::uint32_t(trailer[1]) << 8) |
                          (std::uint32_t(trailer[2]) << 16) | (std::uint32_t(trailer[3]) << 24);
-  if (std::uint64_t(offset) + HeaderSize > size - TrailerSize) LogError(InvalidPackageText);
+  if (std::uint64_t(offset) + HeaderSize > end - TrailerSize) LogError(InvalidPackageText);
+
+  std::uint8_t header[HeaderSize];
+  source.Seek(offset);
+  source.DiskFile::ReadExact(header, HeaderSize);
+  std::uint8_t copied[HeaderSize];
+  std::memcpy(copied, header, HeaderSize);
+  copied[HeaderPatch] = 0;
+  ComputeHeaderCheck(copied);
 
   source.Seek(0);
-  CopyBytes(source, target, offset);
-  std::uint8_t header[HeaderSize];
-  source.DiskFile::ReadExact(header, HeaderSize);
-  header[HeaderPatch] = 0;
-  ComputeHeaderCheck(header);
-  target.Write(header, HeaderSize);
-  CopyBytes(source, target, size - offset - HeaderSize);
+  if (std::memcmp(copied, header, HeaderSize) == 0 || !pe.HasCertificateTable()) {
+    // Unchanged bytes keep a signature valid, so a signed installer that is
+    // no patch is copied whole, certificate table and all.
+    CopyBytes(source, target, offset, nullptr);
+    target.Write(copied, HeaderSize);
+    source.Seek(offset + HeaderSize);
+    CopyBytes(source, target, size - offset - HeaderSize, nullptr);
+  } else {
+    // The header is covered by the signature: a copy that kept the table
+    // would carry a broken signature. It goes unsigned instead, without the
+    // table, with the security entry cleared and the checksum made anew.
+    WriteUnsignedCopy(source, target, pe, offset, copied, end);
+  }
   target.SetTime(time);
   return size;
 }

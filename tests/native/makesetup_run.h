@@ -37,21 +37,23 @@ inline std::filesystem::path ScratchFolder(const std::string& stem) {
   return made ? std::filesystem::path(made) : std::filesystem::path();
 }
 
-// Runs makesetup with the arguments (a shell word list) and collects its
-// exit status and output.
-inline RunResult RunMakesetup(const std::string& arguments) {
+// Runs a shell command and collects its exit status and output.
+inline RunResult RunShell(const std::string& command) {
   std::filesystem::path folder = ScratchFolder("package_makesetup_run");
   std::filesystem::path out = folder / "out";
   std::filesystem::path err = folder / "err";
-  std::string command = std::string("'") + MAKESETUP_PATH + "' " + arguments + " >" + Quote(out) +
-                        " 2>" + Quote(err);
-  int raw = std::system(command.c_str());
+  int raw = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.output = ReadBytes(out);
   result.error = ReadBytes(err);
   std::filesystem::remove_all(folder);
   return result;
+}
+
+// Runs makesetup with the arguments (a shell word list).
+inline RunResult RunMakesetup(const std::string& arguments) {
+  return RunShell(std::string("'") + MAKESETUP_PATH + "' " + arguments);
 }
 
 inline void SetTime(const std::filesystem::path& path, long seconds, long nanoseconds) {

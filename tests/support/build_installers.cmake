@@ -1,6 +1,8 @@
 # Builds one installer per manifest of a folder with makesetup:
 #   cmake -DMAKESETUP=... -DSTUB=setup.exe -DMANIFESTS=folder -DOUT=folder
-#         [-DEXTRA=file;file] -P build_installers.cmake
+#         [-DEXTRA=file;file] [-DSIGN=ON] -P build_installers.cmake
+# With SIGN, each installer is also signed by osslsigncode into NAME-signed.exe
+# with a throwaway certificate made by openssl (OUT/signing/cert.pem).
 # The manifests and their sources are copied into OUT/sources first, with the
 # EXTRA files (programs built by the test tree) beside them.
 if(NOT EXISTS "${MAKESETUP}")
@@ -21,3 +23,25 @@ foreach(manifest ${manifests})
     message(FATAL_ERROR "makesetup build ${manifest} failed")
   endif()
 endforeach()
+
+if(SIGN)
+  set(signing "${OUT}/signing")
+  file(MAKE_DIRECTORY "${signing}")
+  execute_process(COMMAND openssl req -x509 -newkey rsa:2048 -nodes -days 2
+                          -subj "/CN=Trelvik Test Publisher"
+                          -keyout "${signing}/key.pem" -out "${signing}/cert.pem"
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "openssl could not make the test certificate")
+  endif()
+  foreach(manifest ${manifests})
+    get_filename_component(name ${manifest} NAME_WE)
+    file(REMOVE "${OUT}/${name}-signed.exe")
+    execute_process(COMMAND osslsigncode sign -certs "${signing}/cert.pem" -key "${signing}/key.pem"
+                            -n "${name}" -in "${OUT}/${name}.exe" -out "${OUT}/${name}-signed.exe"
+                    RESULT_VARIABLE result OUTPUT_QUIET)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "osslsigncode could not sign ${OUT}/${name}.exe")
+    endif()
+  endforeach()
+endif()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -463,6 +464,129 @@ TEST(SetupCopy, RefusesAFileWithoutPackage) {
   ScratchFile target("package_setup_copy_nothing_copy.exe");
   EXPECT_THROW(WriteSetupCopyFile(source, target), AbortException);
   EXPECT_EQ(log.errors, std::vector<std::string>{InvalidPackageText});
+}
+
+// ---------------------------------------------------------------------------
+// Signed programs: the package ends where the certificate table begins.
+
+constexpr std::size_t PeAt = 0x80;
+constexpr std::size_t OptionalAt = PeAt + 4 + 20;
+constexpr std::size_t SecurityEntryAt = OptionalAt + 112 + 4 * 8;
+constexpr std::size_t ChecksumAt = OptionalAt + 64;
+
+// The headers of a PE32+ image with one section, padded to size bytes.
+Bytes PeStub(std::size_t size) {
+  Bytes stub(size, 0xCC);
+  std::fill(stub.begin(), stub.begin() + 0x400, 0);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  stub[0x3C] = PeAt;
+  stub[PeAt] = 'P';
+  stub[PeAt + 1] = 'E';
+  PutU16At(stub, PeAt + 4, 0x8664);
+  PutU16At(stub, PeAt + 6, 1);       // one section
+  PutU16At(stub, PeAt + 20, 0xF0);   // optional header of PE32+ with 16 directories
+  PutU16At(stub, OptionalAt, 0x20B);
+  stub[OptionalAt + 108] = 16;
+  return stub;
+}
+
+void PutU32At(Bytes& image, std::size_t at, std::uint32_t value) {
+  PutU16At(image, at, std::uint16_t(value));
+  PutU16At(image, at + 2, std::uint16_t(value >> 16));
+}
+
+// Appends a certificate table of tableSize bytes and points the security
+// entry at (offset, size) as given.
+Bytes WithTable(Bytes image, std::size_t tableSize, std::uint32_t offset, std::uint32_t size) {
+  image.resize(image.size() + tableSize, 0x3C);
+  PutU32At(image, SecurityEntryAt, offset);
+  PutU32At(image, SecurityEntryAt + 4, size);
+  return image;
+}
+
+TEST(SignedPackage, ReadsUpToTheCertificateTable) {
+  Bytes image = BuildPackageImage(PeStub(2000), SampleLayout());
+  ASSERT_EQ(image.size() % 8, 0u) << "the writer pads the file for signing tools";
+  std::uint32_t end = std::uint32_t(image.size());
+  Bytes signedImage = WithTable(image, 24, end, 24);
+  ScratchFile path("package_signed.exe");
+  WriteFile(path, signedImage);
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "file" : "memory");
+    CaptureLog log;
+    PackageDirectory directory;
+    ASSERT_TRUE(fromFile ? ReadPackageDirectory(directory, path) : Read(directory, signedImage));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(directory.directoryOffset, DirectoryAt(image));
+    EXPECT_EQ(directory.entryCount, 4);
+    EXPECT_STREQ(directory.DisplayIconText.c_str(), "Tool.exe,1");
+  }
+}
+
+TEST(SignedPackage, RefusesATableThatIsNotLastAlignedAndInside) {
+  Bytes image = BuildPackageImage(PeStub(2000), SampleLayout());
+  std::uint32_t end = std::uint32_t(image.size());
+  struct Case {
+    const char* what;
+    Bytes image;
+  };
+  const Case cases[] = {
+      {"bytes after the table", WithTable(image, 32, end, 24)},
+      {"table not 8-byte aligned", WithTable(image, 24, end + 4, 20)},
+      {"table beyond the file", WithTable(image, 24, end, 32)},
+      {"table offset beyond 4 GiB arithmetic", WithTable(image, 24, 0xFFFFFFF8u, 24)},
+      {"empty table", WithTable(image, 0, end, 0)},
+      {"size without offset", WithTable(image, 24, 0, 24)},
+  };
+  ScratchFile path("package_signed_bad.exe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.image);
+    for (bool fromFile : {false, true}) {
+      CaptureLog log;
+      PackageDirectory directory;
+      EXPECT_FALSE(fromFile ? ReadPackageDirectory(directory, path) : Read(directory, c.image));
+      EXPECT_EQ(log.errors, std::vector<std::string>{InvalidPackageText});
+    }
+  }
+}
+
+// A signature covers every byte but the checksum, the security entry and the
+// table itself. The copy of a signed package keeps the table while its bytes
+// stay the same; a patch's copy changes its header and goes unsigned.
+TEST(SignedPackage, SetupCopyKeepsTheSignatureUnlessTheHeaderChanges) {
+  ScratchFile source("package_signed_copy_source.exe");
+  ScratchFile target("package_signed_copy_target.exe");
+  for (bool patch : {false, true}) {
+    SCOPED_TRACE(patch ? "patch" : "full package");
+    PackageLayout layout = SampleLayout();
+    layout.patch = patch;
+    Bytes image = BuildPackageImage(PeStub(20000), layout);
+    std::uint32_t end = std::uint32_t(image.size());
+    Bytes signedImage = WithTable(image, 48, end, 48);
+    WriteFile(source, signedImage);
+    CaptureLog log;
+    EXPECT_EQ(WriteSetupCopyFile(source, target), signedImage.size());
+    Bytes copy = ReadFile(target);
+    if (!patch) {
+      EXPECT_EQ(copy, signedImage);
+      continue;
+    }
+    ASSERT_EQ(copy.size(), image.size()) << "no table";
+    std::size_t directoryAt = DirectoryAt(image);
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+      bool changed = (i >= SecurityEntryAt && i < SecurityEntryAt + 8) ||
+                     (i >= ChecksumAt && i < ChecksumAt + 4) || i == directoryAt + 2 ||
+                     i == directoryAt + 6 || i == directoryAt + 7;
+      if (!changed) ASSERT_EQ(copy[i], signedImage[i]) << i;
+    }
+    for (std::size_t i = SecurityEntryAt; i < SecurityEntryAt + 8; ++i) EXPECT_EQ(copy[i], 0) << i;
+    EXPECT_EQ(copy[directoryAt + 2], 0);
+    PackageDirectory directory;
+    ASSERT_TRUE(ReadPackageDirectory(directory, target));
+    EXPECT_FALSE(directory.IsPatch());
+  }
 }
 
 }  // namespace

@@ -283,6 +283,46 @@ TEST_F(Runs, InstallRepairUpdatePatchRemove) {
   EXPECT_EQ(Context.installed.entryCount, 1);
 }
 
+// Installers signed by osslsigncode: the package ends where the certificate
+// table begins. The copy of a full package is the signed file itself; the
+// copy of a patch goes without the table, since its header changes.
+TEST_F(Runs, SignedInstallersInstallRepairAndRemoveThroughTheirCopy) {
+  std::string v1 = Installer("v1-signed");
+  ModeDecision decision = Start(v1);
+  EXPECT_EQ(decision.mode, SetupMode::Install);
+  Choose(decision, programFolder, dataFolder);
+  ASSERT_TRUE(Install(v1)) << ::testing::PrintToString(log.lines);
+  ExpectInstalled(programFolder, true);
+  EXPECT_EQ(Content(Copy()), Content(v1));
+
+  decision = Start(Copy());
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  Choose(decision, programFolder, dataFolder);
+  DeleteFileA((programFolder + "\\RunsMain.exe").c_str());
+  ASSERT_TRUE(Install(Copy())) << ::testing::PrintToString(log.lines);
+  ExpectInstalled(programFolder, true);
+
+  std::string update = Installer("v2-signed");
+  decision = Start(update);
+  EXPECT_EQ(decision.mode, SetupMode::Update);
+  Choose(decision, programFolder, dataFolder);
+  ASSERT_TRUE(Install(update)) << ::testing::PrintToString(log.lines);
+  std::string patch = Installer("patch-signed");
+  decision = Start(patch);
+  EXPECT_EQ(decision.mode, SetupMode::Patch);
+  Choose(decision, programFolder, dataFolder);
+  ASSERT_TRUE(Install(patch)) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(Content(programFolder + "\\RunsMain.exe"), "RunsMain Version 2 (Patch)\r\n");
+  // The unsigned copy is the patch without its table.
+  EXPECT_EQ(Content(Copy()).size(), Content(Installer("patch")).size());
+
+  decision = Start(Copy());
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  ASSERT_TRUE(decision.removeEnabled);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  ExpectNothingInstalled(programFolder);
+}
+
 TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {
   ModeDecision decision = Start(Installer("v1"));
   Choose(decision, programFolder, dataFolder, false, true, false);

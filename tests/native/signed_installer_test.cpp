@@ -1,0 +1,126 @@
+// Installers signed with Authenticode by osslsigncode, the signing tool that
+// publishers run on Linux: the signature verifies, makesetup reads the signed
+// file, and the setup copy of it verifies too, or is cleanly unsigned when its
+// header had to change. osslsigncode is the oracle for the signature and for
+// the PE checksum that makesetup and the copy writer compute.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "native/makesetup_run.h"
+#include "package/package_directory.h"
+#include "package/setup_copy_file.h"
+#include "support/capture_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pseudorandom(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, 0);
+  for (char& c : bytes) c = char(random());
+  return bytes;
+}
+
+class SignedInstaller : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::is_regular_file(SETUP_STUB_PATH))
+        << SETUP_STUB_PATH << " is missing: build the Windows tree first";
+    folder = ScratchFolder("package_signed");
+    WriteBytes(folder / "tool.bin", Pseudorandom(300000, 7));
+    WriteBytes(folder / "liesmich.txt", std::string(5000, 'x') + "Ende\r\n");
+    RunResult made = RunShell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Trelvik Test Publisher' -keyout " +
+                              Quote(folder / "key.pem") + " -out " + Quote(folder / "cert.pem"));
+    ASSERT_EQ(made.status, 0) << made.error;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  fs::path Build(const char* name, bool patch) {
+    fs::path manifest = folder / (std::string(name) + ".toml");
+    WriteBytes(manifest, std::string("name = \"Signiert\"\nversion = \"2.5\"\n") +
+                             (patch ? "patch = true\n" : "") +
+                             "display_icon = \"Tool.exe,0\"\n"
+                             "[[file]]\nsource = \"tool.bin\"\nname = \"Tool.exe\"\n"
+                             "[[file]]\nsource = \"liesmich.txt\"\nname = \"liesmich.txt\"\n");
+    fs::path out = folder / (std::string(name) + ".exe");
+    RunResult built = RunMakesetup("build " + Quote(manifest) + " -o " + Quote(out) + " --stub '" +
+                                   SETUP_STUB_PATH + "'");
+    EXPECT_EQ(built.status, 0) << built.error;
+    return out;
+  }
+
+  fs::path Sign(const fs::path& installer) {
+    fs::path out = installer.parent_path() / (installer.stem().string() + "-signed.exe");
+    RunResult sign = RunShell("osslsigncode sign -certs " + Quote(folder / "cert.pem") + " -key " +
+                              Quote(folder / "key.pem") + " -n Signiert -in " + Quote(installer) +
+                              " -out " + Quote(out));
+    EXPECT_EQ(sign.status, 0) << sign.output << sign.error;
+    return out;
+  }
+
+  RunResult Verify(const fs::path& file) {
+    return RunShell("osslsigncode verify -CAfile " + Quote(folder / "cert.pem") + " -in " + Quote(file));
+  }
+
+  // osslsigncode computes the checksum of an unsigned file itself and warns
+  // when the stored one differs ("Current ... / Calculated ... / invalid").
+  void ExpectValidChecksum(const fs::path& file) {
+    RunResult check = RunShell("osslsigncode verify -in " + Quote(file));
+    std::string all = check.output + check.error;
+    EXPECT_NE(all.find("No signature found"), std::string::npos) << all;
+    EXPECT_NE(all.find("PE checksum   : "), std::string::npos) << all;
+    EXPECT_EQ(all.find("invalid PE checksum"), std::string::npos) << all;
+  }
+
+  fs::path folder;
+};
+
+TEST_F(SignedInstaller, VerifiesAndReadsLikeTheUnsignedOne) {
+  fs::path installer = Build("setup", false);
+  EXPECT_EQ(fs::file_size(installer) % 8, 0u);
+  ExpectValidChecksum(installer);
+  fs::path signedInstaller = Sign(installer);
+  RunResult verified = Verify(signedInstaller);
+  EXPECT_EQ(verified.status, 0) << verified.output << verified.error;
+  EXPECT_NE(verified.output.find("Signature verification: ok"), std::string::npos);
+
+  RunResult plain = RunMakesetup("list " + Quote(installer));
+  RunResult listed = RunMakesetup("list " + Quote(signedInstaller));
+  ASSERT_EQ(listed.status, 0) << listed.error;
+  EXPECT_EQ(listed.output, plain.output);
+  RunResult extracted = RunMakesetup("extract " + Quote(signedInstaller) + " " + Quote(folder / "out"));
+  ASSERT_EQ(extracted.status, 0) << extracted.error;
+  EXPECT_EQ(ReadBytes(folder / "out/program/Tool.exe"), ReadBytes(folder / "tool.bin"));
+  EXPECT_EQ(ReadBytes(folder / "out/program/liesmich.txt"), ReadBytes(folder / "liesmich.txt"));
+
+  // The setup copy changes no byte of a full package: its signature holds.
+  CaptureLog log;
+  fs::path copy = folder / "Signiert_Setup.exe";
+  WriteSetupCopyFile(signedInstaller.c_str(), copy.c_str());
+  EXPECT_EQ(ReadBytes(copy), ReadBytes(signedInstaller));
+  RunResult copyVerified = Verify(copy);
+  EXPECT_EQ(copyVerified.status, 0) << copyVerified.output << copyVerified.error;
+}
+
+TEST_F(SignedInstaller, CopyOfASignedPatchIsCleanlyUnsigned) {
+  fs::path patch = Sign(Build("patch", true));
+  ASSERT_EQ(Verify(patch).status, 0);
+  CaptureLog log;
+  fs::path copy = folder / "Signiert_Setup.exe";
+  WriteSetupCopyFile(patch.c_str(), copy.c_str());
+  // No broken signature: no table at all, and a checksum that fits the file.
+  ExpectValidChecksum(copy);
+  EXPECT_NE(Verify(copy).status, 0);
+  PackageDirectory directory;
+  ASSERT_TRUE(ReadPackageDirectory(directory, copy.c_str()));
+  EXPECT_FALSE(directory.IsPatch());
+  RunResult extracted = RunMakesetup("extract " + Quote(copy) + " " + Quote(folder / "out"));
+  ASSERT_EQ(extracted.status, 0) << extracted.error;
+  EXPECT_EQ(ReadBytes(folder / "out/program/Tool.exe"), ReadBytes(folder / "tool.bin"));
+}
+
+}  // namespace
