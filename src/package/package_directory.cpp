@@ -19,6 +19,7 @@
 
 #include "files/disk_file.h"
 #include "files/log.h"
+#include "package/entry_names.h"
 #include "package/pe_image.h"
 
 Text PackageName;
@@ -91,7 +92,7 @@ void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& plac
     if (std::uint64_t(entry.dataOffset) + entry.unpackedSize > place.offset) Invalid();
     return;
   }
-  if (!IsRelativeName(entry.name.c_str())) Invalid();
+  if (EntryNameProblem(entry.name.c_str())) Invalid();
   if (entry.folderKind != std::uint8_t(FolderKind::DataOnly) && entry.dataOffset > place.offset)
     Invalid();
 }
@@ -105,7 +106,7 @@ void DecodeAssociation(Cursor& cursor, std::uint16_t size, FileAssociation& asso
   if (texts[size - 1] != 0 || second >= size || third >= size) Invalid();
   for (std::uint16_t start : {std::uint16_t(0), second, third})
     if (std::strlen(reinterpret_cast<const char*>(texts + start)) >= TextCapacity) Invalid();
-  if (!IsRelativeName(reinterpret_cast<const char*>(texts + second))) Invalid();
+  if (EntryNameProblem(reinterpret_cast<const char*>(texts + second))) Invalid();
   association.textArea = std::make_unique<char[]>(size);
   std::memcpy(association.textArea.get(), texts, size);
   association.textSize = size;
@@ -124,7 +125,7 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
 
   std::uint16_t nameSize = cursor.TakeU16();
   TakeText(cursor.Take(nameSize), nameSize, packageName);
-  if (!IsPlainPackageName(packageName.c_str())) Invalid();
+  if (PackageNameProblem(packageName.c_str())) Invalid();
 
   std::uint16_t count = cursor.TakeU16();
   if (count > MaxEntries) Invalid();
@@ -136,6 +137,12 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
     CheckEntry(*scratch.entries[i], i, place);
     if (i >= 1 && scratch.entries[i]->folderKind > 0) scratch.needsDataFolder = true;
   }
+
+  NamedEntry names[MaxEntries];
+  for (int i = 1; i < scratch.entryCount; ++i)
+    names[i - 1] = {scratch.entries[i]->name.c_str(),
+                    scratch.entries[i]->folderKind == std::uint8_t(FolderKind::Program)};
+  if (FindNameClash(names, scratch.entryCount - 1, packageName.c_str()).Found()) Invalid();
 
   std::uint16_t iconSize = cursor.TakeU16();
   TakeText(cursor.Take(iconSize), iconSize, scratch.DisplayIconText);
@@ -322,40 +329,7 @@ FileAssociation* FindAssociation(PackageDirectory& directory, const char* extens
 }
 
 // ---------------------------------------------------------------------------
-// Names and the version line
-
-bool IsRelativeName(const char* name) {
-  if (name[0] == 0 || name[0] == '\\' || name[0] == '/') return false;
-  if (name[1] == ':') return false;
-  // Windows drops trailing dots and spaces of a component, so ".. " and "..."
-  // climb like "..": a component of only dots and spaces with two dots is refused.
-  const char* component = name;
-  for (const char* p = name;; ++p) {
-    if (*p == '\\' || *p == '/' || *p == 0) {
-      int dots = 0;
-      bool onlyDotsAndSpaces = true;
-      for (const char* c = component; c < p; ++c) {
-        if (*c == '.')
-          ++dots;
-        else if (*c != ' ')
-          onlyDotsAndSpaces = false;
-      }
-      if (onlyDotsAndSpaces && dots >= 2) return false;
-      if (*p == 0) break;
-      component = p + 1;
-    }
-  }
-  return true;
-}
-
-bool IsPlainPackageName(const char* name) {
-  bool onlyDotsAndSpaces = true;
-  for (const char* p = name; *p; ++p) {
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-    if (*p != '.' && *p != ' ') onlyDotsAndSpaces = false;
-  }
-  return name[0] != 0 && !onlyDotsAndSpaces;
-}
+// The version line
 
 Text VersionLine(const std::uint8_t* header, const char* prefix) {
   Text line;

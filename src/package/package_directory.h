@@ -147,16 +147,6 @@ int FindEntry(const PackageDirectory& directory, const char* name);
 FileAssociation* FindAssociation(PackageDirectory& directory, const char* extension);
 const FileAssociation* FindAssociation(const PackageDirectory& directory, const char* extension);
 
-// Entry names and association programs are paths relative to their folder:
-// not empty, no leading backslash or slash, no drive, no ".." component. The
-// names of an installed copy drive deletions in an elevated process, so a
-// package that breaks this is invalid.
-bool IsRelativeName(const char* name);
-// The package name becomes a file name (the setup copy, deleted on removal)
-// and the uninstall key's name, so it is one plain name: not empty, no
-// backslash, slash or colon, not only dots and spaces.
-bool IsPlainPackageName(const char* name);
-
 // The version line as the setup logs it: prefix, "deutsch, " or "englisch, ",
 // "Patch, " for a patch, then major "." minor in decimal.
 Text VersionLine(const std::uint8_t* header, const char* prefix);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/disk_file.h"
+#include "package/entry_names.h"
 #include "package/package_directory.h"
 #include "package/pe_image.h"
 
@@ -49,8 +50,8 @@ LayoutProblem Problem(std::string text, std::string field = "", int file = -1, i
 
 LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stubSize) {
   if (!FitsText(layout.name)) return Problem("the package name is longer than 512 bytes", "name");
-  if (!IsPlainPackageName(layout.name.c_str()))
-    return Problem("the package name must be one plain name (no \\, / or :, not empty)", "name");
+  if (const char* problem = PackageNameProblem(layout.name.c_str()))
+    return Problem(std::string("the package name ") + problem, "name");
   std::uint32_t sum = std::uint32_t(layout.language) + layout.reserved + layout.patch +
                       layout.versionMajor + layout.versionMinor;
   if (sum > 0xFFFF)
@@ -67,9 +68,8 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     const PackageFile& file = layout.files[i];
     int index = int(i);
     if (!FitsText(file.name)) return Problem("the file name is longer than 512 bytes", "name", index);
-    if (!IsRelativeName(file.name.c_str()))
-      return Problem("the file name must be a relative path inside its folder (no drive, "
-                     "no leading \\, no ..)", "name", index);
+    if (const char* problem = EntryNameProblem(file.name.c_str()))
+      return Problem(std::string("the file name ") + problem, "name", index);
     if (file.folderKind > std::uint8_t(FolderKind::DataOnly)) return Problem("unknown folder", "folder", index);
     if (file.shortcutKind > 2) return Problem("unknown shortcut kind", "shortcut", index);
     if (file.folderKind == std::uint8_t(FolderKind::DataOnly) && !file.data.empty())
@@ -84,9 +84,14 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     if (!FitsText(type.extension) || !FitsText(type.program) || !FitsText(type.thirdText))
       return Problem("an association text is longer than 512 bytes", "", -1, index);
     if (type.extension.empty()) return Problem("the extension is empty", "extension", -1, index);
-    if (!IsRelativeName(type.program.c_str()))
-      return Problem("the program must be a relative path inside the program folder", "program", -1, index);
+    if (EntryNameProblem(type.program.c_str()))
+      return Problem("the program must be a file name inside the program folder", "program", -1, index);
   }
+  std::vector<NamedEntry> names;
+  for (const PackageFile& file : layout.files)
+    names.push_back({file.name.c_str(), file.folderKind == std::uint8_t(FolderKind::Program)});
+  NameClash clash = FindNameClash(names.data(), int(names.size()), layout.name.c_str());
+  if (clash.Found()) return Problem(std::string("the file name ") + clash.reason, "name", clash.entry);
   if (end > 0xFFFFFFFFull) return Problem("the installer would exceed 4 GiB");
   return {};
 }

@@ -1,6 +1,14 @@
 // Program entry of setup.exe. Command-line arguments are ignored.
+#include <string_view>
+
 #include "base/windows_api.h"
+#include "package/stub_marker.h"
 #include "setup/setup_application.h"
+
+// The section that tells makesetup this file is our setup program; kept by
+// the linker although nothing refers to it.
+__attribute__((section(".trelvik"), used)) constexpr char SetupStubMarker[] = "Trelvik setup program";
+static_assert(std::string_view(SetupStubMarker) == StubMarkerText);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "files/log.h"
+#include "package/entry_names.h"
 #include "package/package_directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < records; ++i) {
     const PackageEntry& entry = *directory.entries[i];
     if (entry.name.size() >= TextCapacity) __builtin_trap();
-    if (i > 0 && !IsRelativeName(entry.name.c_str())) __builtin_trap();
+    if (i > 0 && EntryNameProblem(entry.name.c_str())) __builtin_trap();
     if (i > 0 && FindEntry(directory, entry.name.c_str()) == 0) __builtin_trap();
   }
   for (int i = 0; i < directory.associationCount; ++i) {
     const FileAssociation& association = directory.associations[i];
     if (std::strlen(association.Extension()) >= TextCapacity) __builtin_trap();
-    if (!IsRelativeName(association.Program())) __builtin_trap();
+    if (EntryNameProblem(association.Program())) __builtin_trap();
     if (std::strlen(association.ThirdText()) >= TextCapacity) __builtin_trap();
     if (!FindAssociation(directory, association.Extension())) __builtin_trap();
   }
-  if (!IsPlainPackageName(PackageName.c_str())) __builtin_trap();
+  if (PackageNameProblem(PackageName.c_str())) __builtin_trap();
   return 0;
 }

@@ -17,9 +17,19 @@ class MakesetupErrors : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = ScratchFolder("package_makesetup_errors");
-    WriteBytes(folder / "stub.exe", "MZ stub");
+    WriteBytes(folder / "stub.exe", TestStub("stub code"));
     WriteBytes(folder / "tool.exe", "tool");
     WriteBytes(folder / "short.skin", std::string(100, '\0'));
+    WriteBytes(folder / "empty.skin", std::string(12000, '\0'));
+    // Exactly 4 GiB, one more than an entry's size can hold; sparse, so it costs no disk.
+    WriteBytes(folder / "huge.bin", "");
+    fs::resize_file(folder / "huge.bin", 0x100000000ull);
+    // One record, the last, for 12000 bytes at 12000: beyond a block of 12010 bytes.
+    std::string record = std::string("\xE0\x2E\0\0\xE0\x2E\0\0ab", 10);
+    WriteBytes(folder / "outside.skin", std::string(499 * 24, '\0') + record + std::string(14, '\0') + "0123456789");
+    record[4] = 10;
+    record[5] = 0;
+    WriteBytes(folder / "text.skin", std::string(499 * 24, '\0') + record + std::string(14, '\0') + "0123456789");
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -71,22 +81,22 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
       {Head + "langauge = \"de\"\n", 4, "unknown key \"langauge\""},
       {Head + "language = \"fr\"\n", 4, "\"language\" must be \"de\" or \"en\""},
       {Head + "patch = \"yes\"\n", 4, "\"patch\" must be true or false"},
-      {"name = \"..\\\\Demo\"\nversion = \"1.0\"\n", 1, "one plain name"},
+      {"name = \"..\\\\Demo\"\nversion = \"1.0\"\n", 1, "holds a \\ or /"},
       {"name = \"Demo\\u4e2d\"\nversion = \"1.0\"\n", 1, "Windows-1252"},
       {"name = \"" + std::string(513, 'n') + "\"\nversion = \"1.0\"\n", 1, "longer than 512 bytes"},
       {Head + Tool + "folder = \"daten\"\n", 6, "\"folder\" must be"},
       {Head + Tool + "shortcut = \"desktop\"\n", 6, "\"shortcut\" must be"},
       {Head + Tool + "icon = 256\n", 6, "\"icon\" must be a whole number from 0 to 255"},
-      {Head + Tool + "name = \"..\\\\..\\\\x.exe\"\n", 6, "relative path"},
-      {Head + Tool + "name = \"C:/x.exe\"\n", 6, "relative path"},
+      {Head + Tool + "name = \"..\\\\..\\\\x.exe\"\n", 6, "\"..\" component"},
+      {Head + Tool + "name = \"C:/x.exe\"\n", 6, "character that Windows does not allow"},
       {Head + Tool + "time = \"gestern\"\n", 6, "\"time\" must be a date and time"},
       {Head + Tool + "sorce = \"x\"\n", 6, "unknown key \"sorce\""},
       {Head + "[[file]]\nname = \"x.exe\"\n", 4, "missing key \"source\""},
       {Head + "[[file]]\nsource = \"fehlt.exe\"\n", 5, "fehlt.exe"},
       {Head + "[[file]]\nfolder = \"data-only\"\nname = \"x\"\nsource = \"tool.exe\"\n", 7,
        "remove \"source\""},
-      {Head + Tool + Tool, 6, "already has a file named \"tool.exe\""},
-      {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"TOOL.EXE\"\n", 8, "already has a file"},
+      {Head + Tool + Tool, 6, "\"tool.exe\" names the same file as an earlier entry (Windows ignores case) (\"tool.exe\")"},
+      {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"TOOL.EXE\"\n", 8, "same file"},
       {Head + many, 61, "at most 19 files"},
       {Head + Tool + associations, 18, "at most 4 associations"},
       {Head + Tool + "[[association]]\nextension = \"demo\"\nprogram = \"andere.exe\"\n", 8,
@@ -95,12 +105,69 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
       {Head + Tool + "[[association]]\nextension = \"a\"\nprogram = \"tool.exe\"\nicon = -1\n", 9,
        "\"icon\""},
       {Head + Tool + "[[association]]\nprogram = \"tool.exe\"\n", 6, "missing key \"extension\""},
+      {Head + Tool + "[[association]]\nextension = \"a b\"\nprogram = \"tool.exe\"\n", 7,
+       "letters, digits, _ and - only"},
+      {Head + Tool + "[[association]]\nextension = \"*\"\nprogram = \"tool.exe\"\n", 7,
+       "letters, digits"},
+      {Head + "display_icon = \"tool.exe,abc\"\n" + Tool, 4, "icon index after the comma must be a number"},
+      {Head + "display_icon = \"tool.exe,\"\n" + Tool, 4, "must be a number"},
+      {"name = \"Demo\"\nversion = \"1.05\"\n", 2, "would be listed as 1.5"},
+      {"name = \"Demo\"\nversion = \"01.5\"\n", 2, "would be listed as 1.5"},
       {Head + "display_icon = \"fehlt.exe,0\"\n" + Tool, 4, "not a program-folder file"},
       {Head + "skin = \"short.skin\"\n", 4, "no skin block"},
+      {Head + "skin = \"empty.skin\"\n", 4, "no skin block: it holds no image"},
+      {Head + "[[file]]\nsource = \"huge.bin\"\n", 5, "huge.bin: 4 GiB or larger"},
+      {Head + "skin = \"outside.skin\"\n", 4, "record 500 (\"ab\") lies outside the block"},
+      {Head + "skin = \"text.skin\"\n", 4, "record 500 (\"ab\") is no PNG image"},
       {Head + "skin = \"fehlt.skin\"\n", 4, "fehlt.skin"},
       // German, patch, 255.65535: the header sum exceeds 16 bits.
       {"name = \"Demo\"\nversion = \"255.65535\"\npatch = true\nstub = \"stub.exe\"\n", 2,
        "header check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manifest.substr(0, 200));
+    std::string error = FailedBuild(c.manifest);
+    EXPECT_NE(error.find(At(c.line)), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// Names that Windows cannot create, would change or would open as something
+// else, each refused with its line and the rule it breaks.
+TEST_F(MakesetupErrors, NamesWindowsCannotInstall) {
+  struct Case {
+    std::string manifest;
+    int line;
+    const char* says;
+  };
+  auto named = [](const std::string& name) { return Head + Tool + "name = \"" + name + "\"\n"; };
+  auto package = [](const std::string& name) {
+    return "name = \"" + name + "\"\nversion = \"1.0\"\nstub = \"stub.exe\"\n" + Tool;
+  };
+  const Case cases[] = {
+      {named("ab:c.txt"), 6, "character that Windows does not allow"},
+      {named("a*?<>|.txt"), 6, "character"},
+      {named("tab\\there"), 6, "character"},
+      {named("x\\u0001"), 6, "character"},
+      {named("CON"), 6, "device name"},
+      {named("NUL.txt"), 6, "device name"},
+      {named("docs/COM1"), 6, "device name"},
+      {named("a.txt. "), 6, "ends in a dot or space"},
+      {named("sub/"), 6, "empty folder name"},
+      {named("sub//x.txt"), 6, "empty folder name"},
+      {named("."), 6, "\".\""},
+      {named(std::string(206, 'n')), 6, "at most 205 characters"},
+      {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"tool.exe/x\"\n", 8,
+       "is a folder of another entry's name"},
+      {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"demo_setup.EXE\"\n", 8,
+       "setup copy"},
+      {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"\\u00c4.txt\"\n" +
+           "[[file]]\nsource = \"tool.exe\"\nname = \"\\u00e4.TXT\"\n", 11, "same file"},
+      {package("De*mo?"), 1, "character"},
+      {package("De\\tmo"), 1, "character"},
+      {package("Demo."), 1, "ends in a dot or space"},
+      {package(std::string(300, 'n')), 1, "at most 195 characters"},
+      {package("AUX"), 1, "device name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.manifest.substr(0, 200));
@@ -139,7 +206,25 @@ TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
       // A missing output folder is named by the output, never a temporary name.
       {"build " + manifest + " -o " + Quote(folder / "fehlt" / "out.exe"), 1,
        "cannot open " + (folder / "fehlt" / "out.exe").string() + ": No such file"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "text.exe"), 1, "is not a Windows program"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "short.exe"), 1, "is not a Windows program"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "other.exe"), 1,
+       "not the Trelvik setup program (it lacks the .trelvik section)"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "installer.exe"), 1,
+       "is an installer already"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "appended.exe"), 1,
+       "has 5 bytes appended after its program image"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "cut.exe"), 1, "is cut short"},
+      {"skin " + Quote(folder / "leer") + " -o " + Quote(folder / "out.exe"), 1, "no .png file"},
   };
+  WriteBytes(folder / "text.exe", "nur ein Text\n");
+  fs::create_directory(folder / "leer");
+  WriteBytes(folder / "short.exe", "MZ");
+  WriteBytes(folder / "other.exe", TestStub("code", ".rsrc", "Trelvik setup program"));
+  WriteBytes(folder / "appended.exe", TestStub("code") + "12345");
+  std::string whole = TestStub("code");
+  WriteBytes(folder / "cut.exe", whole.substr(0, whole.size() - 1));
+  ASSERT_EQ(RunMakesetup("build " + manifest + " -o " + Quote(folder / "installer.exe")).status, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     RunResult run = RunMakesetup(c.arguments);

@@ -50,9 +50,12 @@ class MakesetupRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = ScratchFolder("package_makesetup");
-    WriteBytes(folder / "stub.exe", "MZ" + Pseudorandom(3000, 1));
+    WriteBytes(folder / "stub.exe", TestStub(Pseudorandom(3000, 1)));
     // A skin block of our own, so that its extraction can be compared.
-    WriteBytes(folder / "skin.bin", std::string(12000, '\0') + Pseudorandom(5000, 19));
+    // Its one record (the last) points to a PNG signature and random bytes.
+    std::string skin(12000, '\0');
+    skin.replace(499 * 24, 10, std::string("\xE0\x2E\0\0\x88\x13\0\0ab", 10));  // 12000, 5000
+    WriteBytes(folder / "skin.bin", skin + "\x89PNG\r\n\x1A\n" + Pseudorandom(4992, 19));
   }
   void TearDown() override { fs::remove_all(folder); }
 

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "package/stub_marker.h"
+
 struct RunResult {
   int status = -1;
   std::string output;
@@ -59,6 +61,47 @@ inline RunResult RunMakesetup(const std::string& arguments) {
 inline void SetTime(const std::filesystem::path& path, long seconds, long nanoseconds) {
   struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A minimal 64-bit PE image, as the stub check reads one: a DOS header, the PE
+// headers with 16 empty data directories, and two sections of raw data, the
+// first holding payload and the second named section (the setup program's
+// marker by default) holding text.
+inline std::string TestStub(const std::string& payload,
+                            const std::string& section = StubMarkerSection,
+                            const std::string& text = StubMarkerText) {
+  auto put = [](std::string& out, std::size_t at, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + i] = char((value >> (8 * i)) & 0xFF);
+  };
+  auto padded = [](std::size_t size) { return (size + 0x1FF) / 0x200 * 0x200; };
+  std::string marker = text + std::string(1, '\0');
+  std::size_t first = 0x200, second = first + padded(payload.size());
+  std::string out(second + padded(marker.size()), '\0');
+  out[0] = 'M';
+  out[1] = 'Z';
+  put(out, 0x3C, 0x40, 4);
+  out.replace(0x40, 4, std::string("PE\0\0", 4));
+  put(out, 0x44, 0x8664, 2);  // x86-64
+  put(out, 0x46, 2, 2);       // sections
+  put(out, 0x54, 240, 2);     // optional header size
+  put(out, 0x56, 0x22, 2);
+  put(out, 0x58, 0x20B, 2);   // PE32+
+  put(out, 0x58 + 108, 16, 4);
+  std::size_t table = 0x58 + 240;
+  const std::string names[2] = {".text", section};
+  const std::size_t sizes[2] = {padded(payload.size()), padded(marker.size())};
+  const std::size_t offsets[2] = {first, second};
+  for (int i = 0; i < 2; ++i) {
+    std::size_t record = table + 40 * std::size_t(i);
+    out.replace(record, names[i].size(), names[i]);
+    put(out, record + 8, sizes[i], 4);
+    put(out, record + 12, 0x1000 * (i + 1), 4);
+    put(out, record + 16, sizes[i], 4);
+    put(out, record + 20, offsets[i], 4);
+  }
+  out.replace(first, payload.size(), payload);
+  out.replace(second, marker.size(), marker);
+  return out;
 }
 
 // A UTF-8 text whatever the execution character set.

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "files/disk_file.h"
+#include "package/entry_names.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
 #include "package/setup_copy_file.h"
+#include "support/awkward_names.h"
 #include "support/capture_log.h"
 
 namespace {
@@ -264,6 +266,18 @@ TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
        [](PackageLayout& l) { l.associations[0].program = "C:\\evil.exe"; }, untouched},
       {"package name with folder", [](PackageLayout& l) { l.name = "..\\Demo"; }, untouched},
       {"package name empty", [](PackageLayout& l) { l.name = ""; }, untouched},
+      {"alternate data stream", [](PackageLayout& l) { l.files[1].name = "ab:c.txt"; }, untouched},
+      {"device name", [](PackageLayout& l) { l.files[1].name = "docs\\NUL.txt"; }, untouched},
+      {"trailing dot and space", [](PackageLayout& l) { l.files[1].name = "a.txt. "; }, untouched},
+      {"empty component", [](PackageLayout& l) { l.files[1].name = "sub\\\\x.txt"; }, untouched},
+      {"name too long for the folders",
+       [](PackageLayout& l) { l.files[1].name.assign(MaxEntryNameLength + 1, 'n'); }, untouched},
+      {"same file in another case",
+       [](PackageLayout& l) { l.files[1].name = "TOOL.EXE"; }, untouched},
+      {"file and folder", [](PackageLayout& l) { l.files[1].name = "Tool.exe\\x"; }, untouched},
+      {"setup copy's name", [](PackageLayout& l) { l.files[1].name = "demo_setup.EXE"; }, untouched},
+      {"package name with wildcard", [](PackageLayout& l) { l.name = "De*mo?"; }, untouched},
+      {"package name too long", [](PackageLayout& l) { l.name.assign(300, 'N'); }, untouched},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,11 +349,10 @@ TEST(PackageDirectory, HeaderCheckSumIsNotReducedWhenRead) {
 
 TEST(PackageDirectory, FindEntryAndAssociationIgnoreCase) {
   PackageLayout layout = SampleLayout();
-  layout.files.push_back(CarriedFile("TOOL.EXE"));
   CaptureLog log;
   PackageDirectory directory;
   ASSERT_TRUE(Read(directory, BuildPackageImage(Stub, layout)));
-  EXPECT_EQ(FindEntry(directory, "tool.exe"), 1);  // the first match wins
+  EXPECT_EQ(FindEntry(directory, "tool.exe"), 1);
   EXPECT_EQ(FindEntry(directory, "DOCS\\liesmich.TXT"), 2);
   EXPECT_EQ(FindEntry(directory, "Tool.ex"), 0);
   EXPECT_EQ(FindEntry(directory, ""), 0);  // entry 0 is never matched
@@ -372,13 +385,111 @@ TEST(PackageDirectory, ClearAndRelease) {
   for (std::uint8_t byte : directory.header) EXPECT_EQ(byte, 0);
 }
 
-TEST(PackageDirectory, RelativeNames) {
-  for (const char* good : {"a", "Tool.exe", "docs\\Liesmich.txt", ".hidden", "a..b", "a\\.\\b",
-                           "x\\..a", "\xC4nderung.txt"})
-    EXPECT_TRUE(IsRelativeName(good)) << good;
-  for (const char* bad : {"", "..", "..\\a", "a\\..", "a\\..\\b", "a/..", "\\a", "/a", "C:",
-                          "c:a", "a\\. .\\b", "....", ".. "})
-    EXPECT_FALSE(IsRelativeName(bad)) << bad;
+// Names Windows creates as written, and names it refuses, changes or opens as
+// something else, with the part of the reason that tells which rule.
+TEST(PackageDirectory, EntryAndPackageNames) {
+  for (const char* good : {"a", "Tool.exe", "docs\\Liesmich.txt", "com"})
+    EXPECT_EQ(EntryNameProblem(good), nullptr) << good;
+  for (const char* good : AwkwardValidNames) EXPECT_EQ(EntryNameProblem(good), nullptr) << good;
+  std::string longest(MaxEntryNameLength, 'n');
+  EXPECT_EQ(EntryNameProblem(longest.c_str()), nullptr);
+  struct Case {
+    std::string name;
+    const char* says;
+  };
+  const Case bad[] = {
+      {"", "empty"},
+      {"..", "\"..\""},
+      {".", "\".\""},
+      {"a\\.\\b", "\".\""},
+      {"..\\a", "\"..\""},
+      {"a/..", "character"},
+      {"docs/x", "character"},
+      {"\\a", "empty folder name"},
+      {"/a", "character"},
+      {"\\\\server\\x", "empty folder name"},
+      {"sub\\", "empty folder name"},
+      {"sub\\\\x.txt", "empty folder name"},
+      {"C:", "character"},
+      {"c:a", "character"},
+      {"ab:c.txt", "character"},
+      {"a*?<>|.txt", "character"},
+      {"say\"hi\"", "character"},
+      {"tab\there", "character"},
+      {std::string("x\x1F"), "character"},
+      {"a.txt. ", "dot or space"},
+      {"a.txt.", "dot or space"},
+      {"dir \\a", "dot or space"},
+      {"....", "dot or space"},
+      {".. ", "dot or space"},
+      {"CON", "device"},
+      {"nul.txt", "device"},
+      {"Aux.tar.gz", "device"},
+      {"COM1", "device"},
+      {"lpt9.log", "device"},
+      {"sub\\PRN", "device"},
+      {"CON .txt", "device"},
+      {"COM\xB9", "device"},
+      {longest + "n", "longer"},
+  };
+  for (const Case& c : bad) {
+    const char* problem = EntryNameProblem(c.name.c_str());
+    ASSERT_NE(problem, nullptr) << c.name;
+    EXPECT_NE(std::strstr(problem, c.says), nullptr) << c.name << ": " << problem;
+  }
+
+  std::string longestPackage(MaxPackageNameLength, 'p');
+  for (std::string good : {std::string("Demo"), std::string("Trelvik Werkzeug 2"),
+                           std::string("Gr\xFC\xDF" "e"), longestPackage})
+    EXPECT_EQ(PackageNameProblem(good.c_str()), nullptr) << good;
+  const Case badPackages[] = {
+      {"", "empty"},
+      {"..\\Demo", "\\ or /"},
+      {"a/b", "\\ or /"},
+      {"De*mo?", "character"},
+      {"De\tmo", "character"},
+      {"Demo:2", "character"},
+      {"Demo.", "dot or space"},
+      {"...", "dot or space"},
+      {"NUL", "device"},
+      {longestPackage + "p", "longer"},
+      {std::string(300, 'p'), "longer"},
+  };
+  for (const Case& c : badPackages) {
+    const char* problem = PackageNameProblem(c.name.c_str());
+    ASSERT_NE(problem, nullptr) << c.name;
+    EXPECT_NE(std::strstr(problem, c.says), nullptr) << c.name << ": " << problem;
+  }
+}
+
+// Names that are each fine but name one file twice, a file and a folder, or
+// the setup copy.
+TEST(PackageDirectory, NameClashes) {
+  struct Case {
+    std::vector<NamedEntry> entries;
+    int entry;  // the clashing one, -1 for none
+    int other;
+  };
+  const Case cases[] = {
+      {{{"a.txt", true}, {"b.txt", true}}, -1, -1},
+      {{{"a.txt", true}, {"A.TXT", true}}, 1, 0},
+      {{{"\xE4nderung.txt", true}, {"\xC4NDERUNG.txt", true}}, 1, 0},  // ä and Ä
+      {{{"x.ini", true}, {"x.ini", false}}, 1, 0},  // matched by name whatever the folder
+      {{{"docs", true}, {"docs\\a.txt", true}}, 1, 0},
+      {{{"docs\\a.txt", true}, {"Docs", true}}, 1, 0},
+      {{{"docs", false}, {"docs\\a.txt", true}}, -1, -1},  // different folders
+      {{{"docsa.txt", true}, {"docs", true}}, -1, -1},
+      {{{"demo_setup.EXE", true}}, 0, -1},
+      {{{"Demo_Setup.exe\\x", true}}, 0, -1},
+      {{{"demo_setup.exe", false}}, -1, -1},  // the copy goes into the program folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.back().name);
+    NameClash clash = FindNameClash(c.entries.data(), int(c.entries.size()), "Demo");
+    EXPECT_EQ(clash.entry, c.entry);
+    EXPECT_EQ(clash.other, c.other);
+    EXPECT_EQ(clash.Found(), clash.reason != nullptr);
+  }
 }
 
 TEST(PackageDirectory, VersionLines) {

@@ -14,6 +14,7 @@
 #include "package/package_directory.h"
 #include "setup/setup_context.h"
 #include "support/capture_log.h"
+#include "support/awkward_names.h"
 #include "win/sysA_packages.h"
 
 namespace {
@@ -154,6 +155,27 @@ TEST_F(ExtractionTest, FreshInstallPlacesFilesTimesAndShortcuts) {
                                   start("My.lnk")})
     EXPECT_FALSE(Exists(gone)) << gone;
   EXPECT_EQ(Content(data("daten.ini")), "[a]");
+  EXPECT_TRUE(log.errors.empty());
+}
+
+// Names that the package rule accepts however odd they look are installed as
+// written, read back through the platform, and removed again.
+TEST_F(ExtractionTest, AwkwardButValidNamesInstallAsWritten) {
+  std::vector<FileSpec> files;
+  for (const char* name : AwkwardValidNames) files.push_back({name, std::string("Inhalt ") + name});
+  Run(files);
+  EXPECT_TRUE(log.errors.empty()) << (log.errors.empty() ? "" : log.errors[0]);
+  for (const char* name : AwkwardValidNames) {
+    std::string path = name;
+    EXPECT_EQ(Content(prog(path)), std::string("Inhalt ") + name) << name;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(prog(path).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << name;
+    FindClose(search);
+    EXPECT_STREQ(found.cFileName, path.substr(path.rfind('\\') + 1).c_str()) << name;
+  }
+  RemoveAllEntries(context->installed, true);
+  for (const char* name : AwkwardValidNames) EXPECT_FALSE(Exists(prog(name))) << name;
   EXPECT_TRUE(log.errors.empty());
 }
 

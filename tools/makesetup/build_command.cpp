@@ -21,14 +21,14 @@
 #include "manifest.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
+#include "skin_commands.h"
+#include "stub_image.h"
 #include "tool_files.h"
 #include "tool_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t SkinDirectorySize = 500 * 24;
 
 // An empty input gets a fixed-Huffman block holding only the end-of-block
 // code: libdeflate would write an empty stored block, which setups built
@@ -134,14 +134,16 @@ int RunBuild(const std::vector<std::string>& arguments) {
   CheckLayout(manifest, layout, 0);
 
   LoadedFile stub = LoadFile(stubPath);
+  std::string stubProblem = StubProblem(stub.bytes);
+  if (!stubProblem.empty()) Fail("the setup stub " + stubPath + " " + stubProblem);
   if (manifest.skinPath.empty()) {
     layout.skin = DefaultSkinBlock();
   } else {
     SetErrorPlace(manifest.PlaceOfKey("skin"));
     layout.skin = LoadFile(manifest.skinPath).bytes;
-    if (layout.skin.size() < SkinDirectorySize)
-      Fail(manifest.PlaceOfKey("skin") + manifest.skinPath +
-           " is no skin block: it is shorter than its directory of 500 records");
+    std::string problem = SkinBlockProblem(layout.skin);
+    if (!problem.empty())
+      Fail(manifest.PlaceOfKey("skin") + manifest.skinPath + " is no skin block: " + problem);
   }
 
   CompressorOwner owner{libdeflate_alloc_compressor(options.level)};

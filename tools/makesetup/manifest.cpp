@@ -7,6 +7,7 @@
 
 #include "ansi_text.h"
 #include "base/text.h"
+#include "package/entry_names.h"
 #include "package/package_directory.h"
 #include "tool_log.h"
 
@@ -155,9 +156,8 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
     if (c == '/') c = '\\';
   record.name = *name;
   int nameLine = file.keyLines.count("name") ? file.keyLines["name"] : line;
-  if (!IsRelativeName(record.name.c_str()))
-    reader.FailAt(nameLine, "\"" + *name + "\": a file name must be a relative path inside its "
-                            "folder (no drive, no leading \\, no ..)");
+  if (const char* problem = EntryNameProblem(record.name.c_str()))
+    reader.FailAt(nameLine, "file name \"" + *name + "\" " + problem);
 
   std::string shortcut = reader.String(table, "shortcut", line, false).value_or("none");
   if (shortcut == "none")
@@ -181,9 +181,6 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
     file.hasTime = true;
   }
 
-  for (const PackageFile& other : manifest.layout.files)
-    if (SameText(other.name.c_str(), record.name.c_str()))
-      reader.FailAt(nameLine, "the package already has a file named \"" + *name + "\"");
   manifest.layout.files.push_back(std::move(record));
   manifest.files.push_back(std::move(file));
 }
@@ -197,14 +194,17 @@ void ReadAssociationTable(const Reader& reader, const toml::table& table, int li
   PackageFileType type;
   type.extension = *reader.AnsiString(table, "extension", line, true);
   if (!type.extension.empty() && type.extension[0] == '.') type.extension.erase(0, 1);
-  if (type.extension.empty() || type.extension.find_first_of("\\/.") != std::string::npos)
+  if (type.extension.empty() ||
+      type.extension.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                       "0123456789_-") != std::string::npos)
     reader.FailAt(association.keyLines["extension"],
-                  "\"extension\" must be a file extension such as \"demo\" (no \\, / or inner dots)");
+                  "\"extension\" must be a file extension such as \"demo\": letters, digits, _ "
+                  "and - only");
   type.program = *reader.AnsiString(table, "program", line, true);
   for (char& c : type.program)
     if (c == '/') c = '\\';
   int programLine = association.keyLines["program"];
-  if (!IsRelativeName(type.program.c_str()))
+  if (EntryNameProblem(type.program.c_str()))
     reader.FailAt(programLine, "\"program\" must be a relative path inside the program folder");
   bool carried = false;
   for (const PackageFile& file : manifest.layout.files)
@@ -301,14 +301,22 @@ Manifest ReadManifest(const std::string& path) {
                    "the manifest", manifest.keyLines);
   PackageLayout& layout = manifest.layout;
   layout.name = *reader.AnsiString(root, "name", 1, true);
-  if (!IsPlainPackageName(layout.name.c_str()))
-    reader.FailAt(manifest.keyLines["name"],
-                  "\"name\" names the uninstall entry and the setup copy: one plain name, "
-                  "without \\, / or :");
+  if (const char* problem = PackageNameProblem(layout.name.c_str()))
+    reader.FailAt(manifest.keyLines["name"], "\"name\" names the uninstall entry and the setup "
+                                             "copy <name>_Setup.exe, but \"" + layout.name +
+                                             "\" " + problem);
   std::string version = *reader.String(root, "version", 1, true);
   if (!ParseVersion(version, layout.versionMajor, layout.versionMinor))
     reader.FailAt(manifest.keyLines["version"],
                   "\"version\" must be \"major.minor\" with major 0 to 255 and minor 0 to 65535");
+  // The package stores two numbers and lists them in decimal, so a leading
+  // zero ("1.05") would come back as another version ("1.5").
+  std::string shown =
+      std::to_string(unsigned(layout.versionMajor)) + "." + std::to_string(unsigned(layout.versionMinor));
+  if (shown != version)
+    reader.FailAt(manifest.keyLines["version"], "\"version\" \"" + version +
+                                                    "\" would be listed as " + shown +
+                                                    ": write it without leading zeros");
   std::string language = reader.String(root, "language", 1, false).value_or("de");
   if (language != "de" && language != "en")
     reader.FailAt(manifest.keyLines["language"], "\"language\" must be \"de\" or \"en\"");
@@ -319,11 +327,30 @@ Manifest ReadManifest(const std::string& path) {
   if (auto stub = reader.String(root, "stub", 1, false)) manifest.stubPath = reader.Path(*stub);
 
   ReadTables(reader, root, "file", ReadFileTable, manifest);
+  std::vector<NamedEntry> names;
+  for (const PackageFile& file : layout.files)
+    names.push_back({file.name.c_str(), file.folderKind == std::uint8_t(FolderKind::Program)});
+  NameClash clash = FindNameClash(names.data(), int(names.size()), layout.name.c_str());
+  if (clash.Found()) {
+    std::string other = clash.other >= 0 ? " (\"" + layout.files[clash.other].name + "\")" : "";
+    Fail(manifest.PlaceOfFile(std::size_t(clash.entry), "name") + "file name \"" +
+         layout.files[clash.entry].name + "\" " + clash.reason + other);
+  }
   ReadTables(reader, root, "association", ReadAssociationTable, manifest);
 
   // The icon reference names a program-folder file, then a comma and an index.
   if (!layout.displayIcon.empty()) {
-    std::string file = layout.displayIcon.substr(0, layout.displayIcon.rfind(','));
+    std::size_t comma = layout.displayIcon.rfind(',');
+    std::string file = layout.displayIcon.substr(0, comma);
+    if (comma != std::string::npos) {
+      std::string index = layout.displayIcon.substr(comma + 1);
+      std::size_t digits = index.rfind('-', 0) == 0 ? 1 : 0;
+      if (index.size() == digits || index.size() > digits + 5 ||
+          index.find_first_not_of("0123456789", digits) != std::string::npos)
+        reader.FailAt(manifest.keyLines["display_icon"],
+                      "\"display_icon\": the icon index after the comma must be a number, such as "
+                      "\"" + file + ",0\"");
+    }
     bool carried = false;
     for (const PackageFile& entry : layout.files)
       carried = carried || (entry.folderKind == 0 && SameText(entry.name.c_str(), file.c_str()));

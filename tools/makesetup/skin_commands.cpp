@@ -16,6 +16,7 @@
 #include "skin_commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -83,6 +84,7 @@ int BuildSkin(const std::string& folder, const std::string& output) {
     if (!Decodes(images.back().data, name))
       Fail(path.string() + ": the setup cannot decode this image");
   }
+  if (images.empty()) Fail(folder + ": no .png file, but a skin block needs at least one image");
   if (images.size() > SkinRecordCount)
     Fail(folder + ": " + std::to_string(images.size()) + " images, a skin block holds at most 500");
   std::sort(images.begin(), images.end(), [](const SkinImageFile& a, const SkinImageFile& b) {
@@ -166,6 +168,27 @@ int DumpSkin(const std::string& blockPath, const std::string& folder) {
 }
 
 }  // namespace
+
+std::string SkinBlockProblem(const std::vector<std::uint8_t>& bytes) {
+  static const std::uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  if (bytes.size() < SkinDirectorySize)
+    return "it is shorter than its directory of 500 records";
+  int images = 0;
+  for (std::uint32_t i = 0; i < SkinRecordCount; ++i) {
+    SkinRecord record = ReadSkinRecord(bytes.data(), i);
+    if (record.offset == 0 && record.size == 0 && record.name[0] == 0) continue;
+    std::string which = "record " + std::to_string(i + 1) + " (\"" + record.name + "\")";
+    if (record.name[0] == 0) return which + " has no name";
+    if (record.offset < SkinDirectorySize || record.offset > bytes.size() ||
+        record.size > bytes.size() - record.offset)
+      return which + " lies outside the block";
+    if (record.size < sizeof signature || std::memcmp(bytes.data() + record.offset, signature, 8) != 0)
+      return which + " is no PNG image";
+    ++images;
+  }
+  if (images == 0) return "it holds no image";
+  return "";
+}
 
 int RunSkin(const std::vector<std::string>& arguments) {
   if (arguments.size() != 3 || arguments[1] != "-o")

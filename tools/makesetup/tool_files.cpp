@@ -11,7 +11,8 @@ LoadedFile LoadFile(const std::string& path) {
   file.SetName(path.c_str());
   file.Open(OpenMode::ReadShared);
   std::uint64_t size = file.GetSize();
-  if (size > 0xFFFFFFFFull) Fail(path + ": larger than 4 GiB, which a package cannot hold");
+  if (size > 0xFFFFFFFFull)
+    Fail(ErrorPlace() + path + ": 4 GiB or larger, but a package holds files below 4 GiB");
   LoadedFile loaded;
   loaded.bytes.resize(std::size_t(size));
   if (size > 0) file.ReadExact(loaded.bytes.data(), std::uint32_t(size));

@@ -94,6 +94,7 @@ void SetErrorPlace(std::string place) {
 void SetErrorAlias(std::string hidden, std::string shown) {
   if (activeLog) activeLog->SetAlias(std::move(hidden), std::move(shown));
 }
+std::string ErrorPlace() { return activeLog ? activeLog->Place() : std::string(); }
 
 void ToolLog::LogError(const char* text) {
   int error = errno;

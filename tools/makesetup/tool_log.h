@@ -33,6 +33,7 @@ class ToolLog : public Log {
   // Messages that name the file `hidden` name `shown` instead (a temporary
   // output is reported under the name the user gave).
   void SetAlias(std::string hidden, std::string shown);
+  const std::string& Place() const { return place; }
 
  private:
   std::string place;
@@ -54,6 +55,7 @@ struct ToolError {
 void SetErrorPlace(std::string place);
 // See ToolLog::SetAlias; an empty hidden name ends the alias.
 void SetErrorAlias(std::string hidden, std::string shown);
+std::string ErrorPlace();
 // Prints "makesetup: text" on stderr.
 void PrintError(const std::string& text);
 // Prints "makesetup: warning: text" on stderr.

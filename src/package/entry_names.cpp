@@ -1,0 +1,128 @@
+#include "package/entry_names.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Packages separate folders with a backslash only; the extraction creates
+// folders at backslashes, so a slash is refused like the other characters
+// that Windows does not allow in a name.
+bool IsForbiddenCharacter(unsigned char c) {
+  return c < 32 || std::strchr("/<>:\"|?*", c) != nullptr;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and the superscript digits ¹ ² ³ that
+// Windows also takes as device numbers), before the first dot, with the
+// spaces before that dot ignored.
+bool IsDeviceName(const char* begin, const char* end) {
+  const char* stem = begin;
+  while (stem < end && *stem != '.') ++stem;
+  while (stem > begin && stem[-1] == ' ') --stem;
+  std::size_t length = std::size_t(stem - begin);
+  char upper[4];
+  if (length != 3 && length != 4) return false;
+  for (std::size_t i = 0; i < 3; ++i) upper[i] = UpperAscii(begin[i]);
+  if (length == 3)
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+      if (std::memcmp(upper, device, 3) == 0) return true;
+  if (length != 4) return false;
+  unsigned char digit = static_cast<unsigned char>(begin[3]);
+  bool number = (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+  return number && (std::memcmp(upper, "COM", 3) == 0 || std::memcmp(upper, "LPT", 3) == 0);
+}
+
+// What is wrong with one component between separators.
+const char* ComponentProblem(const char* begin, const char* end) {
+  if (begin == end) return "has an empty folder name (a leading, trailing or doubled \\)";
+  for (const char* p = begin; p < end; ++p)
+    if (IsForbiddenCharacter(static_cast<unsigned char>(*p)))
+      return "holds a character that Windows does not allow in file names (/ < > : \" | ? * or a "
+             "control character)";
+  if (end - begin <= 2 && begin[0] == '.' && end[-1] == '.') return "has a \".\" or \"..\" component";
+  if (end[-1] == '.' || end[-1] == ' ')
+    return "has a part that ends in a dot or space, which Windows drops";
+  if (IsDeviceName(begin, end))
+    return "has a part that is a device name of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9), "
+           "also with an extension";
+  return nullptr;
+}
+
+// Upper case of a code page 1252 letter as NTFS folds it.
+unsigned char UpperWindows(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+
+}  // namespace
+
+static_assert(MaxEntryNameLength == 205 && MaxPackageNameLength == 195,
+              "the messages below name these limits");
+
+const char* EntryNameProblem(const char* name) {
+  if (name[0] == 0) return "is empty";
+  if (std::strlen(name) > MaxEntryNameLength)
+    return "is longer than the target folders allow (at most 205 characters)";
+  const char* component = name;
+  for (const char* p = name;; ++p) {
+    if (*p == 0 || *p == '\\') {
+      if (const char* problem = ComponentProblem(component, p)) return problem;
+      if (*p == 0) return nullptr;
+      component = p + 1;
+    }
+  }
+}
+
+const char* PackageNameProblem(const char* name) {
+  if (name[0] == 0) return "is empty";
+  if (std::strlen(name) > MaxPackageNameLength)
+    return "is longer than the uninstall entry and the setup copy allow (at most 195 characters)";
+  const char* end = name + std::strlen(name);
+  for (const char* p = name; p < end; ++p)
+    if (*p == '\\' || *p == '/') return "holds a \\ or /, but names one file and one registry key";
+  return ComponentProblem(name, end);
+}
+
+bool SameWindowsName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (UpperWindows(static_cast<unsigned char>(*a)) != UpperWindows(static_cast<unsigned char>(*b)))
+      return false;
+    if (*a == 0) return true;
+  }
+}
+
+bool IsFolderOfName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a == 0) return *b == '\\';
+    if (UpperWindows(static_cast<unsigned char>(*a)) != UpperWindows(static_cast<unsigned char>(*b)))
+      return false;
+  }
+}
+
+NameClash FindNameClash(const NamedEntry* entries, int count, const char* packageName) {
+  std::string setupCopy = std::string(packageName) + SetupCopySuffix;
+  for (int i = 0; i < count; ++i) {
+    const NamedEntry& entry = entries[i];
+    if (entry.programFolder && (SameWindowsName(entry.name, setupCopy.c_str()) ||
+                                IsFolderOfName(setupCopy.c_str(), entry.name)))
+      return {i, -1, "is the name of the package's setup copy in the program folder"};
+    for (int j = 0; j < i; ++j) {
+      const NamedEntry& earlier = entries[j];
+      if (SameWindowsName(entry.name, earlier.name))
+        return {i, j, "names the same file as an earlier entry (Windows ignores case)"};
+      if (entry.programFolder == earlier.programFolder &&
+          (IsFolderOfName(entry.name, earlier.name) || IsFolderOfName(earlier.name, entry.name)))
+        return {i, j, "is a folder of another entry's name in the same folder, or the other way round"};
+    }
+  }
+  return {};
+}
