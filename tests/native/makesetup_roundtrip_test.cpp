@@ -211,7 +211,8 @@ TEST_F(MakesetupRoundTrip, SameInputsGiveSameBytesAtEveryLevel) {
   }
 }
 
-// The installer is the stub byte for byte, then the package; the setup's own
+// The installer is the stub byte for byte (but for the PE checksum, which
+// covers the whole installer), then the package; the setup's own
 // reader finds the directory with the entries in manifest order.
 TEST_F(MakesetupRoundTrip, InstallerIsStubThenPackage) {
   fs::path manifest = WriteManifest({{"Tool.exe", "program", "abc", ""},
@@ -221,7 +222,9 @@ TEST_F(MakesetupRoundTrip, InstallerIsStubThenPackage) {
   std::string bytes = ReadBytes(installer);
   std::string stub = ReadBytes(folder / "stub.exe");
   ASSERT_GT(bytes.size(), stub.size());
-  EXPECT_TRUE(bytes.compare(0, stub.size(), stub) == 0);
+  constexpr std::size_t checksumAt = 0x58 + 64;  // in the optional header of TestStub's image
+  EXPECT_TRUE(bytes.compare(0, checksumAt, stub, 0, checksumAt) == 0);
+  EXPECT_TRUE(bytes.compare(checksumAt + 4, stub.size() - checksumAt - 4, stub, checksumAt + 4) == 0);
 
   PackageDirectory directory;
   ASSERT_TRUE(ReadPackageDirectory(directory, installer.c_str()));
