@@ -185,6 +185,11 @@ void PushButton::MouseMove(int px, int py) {
 void PushButton::KeyDown(int key) {
   if (key == SpaceKey) {
     SetPressed(true);
+  } else if (key == ReturnKey && kind == PushButtonKind) {
+    // Enter presses the focused push button, as on every dialog of the
+    // platform; on a check box or radio button the dialog decides.
+    SetPressed(false);
+    Clicked();
   } else if (key == ReturnKey || key == EscapeKey) {
     // The dialog decides what Enter and Esc do.
     View::KeyDown(key);

@@ -231,6 +231,7 @@ class TreeView : public ScrollView, public TreeRows {
   void KeyDown(int key) override;
   void MouseDown(int x, int y) override;
   void DoubleClick(int x, int y) override;
+  void RightDown(int x, int y) override;
   void RightUp(int x, int y) override;
   void GotFocus() override;
   void LoseFocus() override;

@@ -317,6 +317,12 @@ void TreeView::DoubleClick(int px, int py) {
   if (index == selected) Toggle();
 }
 
+// The row under a right press is selected first, so that the context menu
+// opened on its release acts on the row that was clicked.
+void TreeView::RightDown(int px, int py) {
+  if (const std::int32_t index = ItemAtY(py - y + scrollY)) Select(index);
+}
+
 void TreeView::RightUp(int px, int py) { menu.ShowAt(px, py); }
 
 // --- Focus -------------------------------------------------------------------------------------

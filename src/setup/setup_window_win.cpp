@@ -78,6 +78,16 @@ void ShrinkClientHeight(SetupWindow& window, int dy) {
   }
 }
 
+// Centred with the window's outer size on the display device's screen; run
+// again when the layout has changed that size.
+void CentreOnScreen(SetupWindow& window) {
+  ViewHost* host = window.host;
+  if (!host) return;
+  int screenWidth = GetDeviceCaps(DisplayContext, HORZRES);
+  int screenHeight = GetDeviceCaps(DisplayContext, VERTRES);
+  host->MoveTo((screenWidth - host->width) / 2, (screenHeight - host->height) / 2);
+}
+
 // The data folder field follows "Für alle Benutzer auf dieser Maschine"
 // while it holds one of the two default folders; a folder the user typed
 // stays.
@@ -131,11 +141,7 @@ void BuildSetupWindow(SetupWindow& window, const char* exePath) {
   StartControls();
   BuildDialog(window, SetupWindowTemplate, SetupTemplateCount, WindowKind::Main);
   window.built = true;
-  if (ViewHost* host = window.host) {
-    int screenWidth = GetDeviceCaps(DisplayContext, HORZRES);
-    int screenHeight = GetDeviceCaps(DisplayContext, VERTRES);
-    host->MoveTo((screenWidth - host->width) / 2, (screenHeight - host->height) / 2);
-  }
+  CentreOnScreen(window);
   window.chooser.Create();
   window.title = PackageName;
   window.title.Append(" Installation");
@@ -158,6 +164,8 @@ void ApplyModeDecision(SetupWindow& window, const ModeDecision& decision) {
   Enable(window, DataSearchId, dataEditable);
   if (decision.dataFolderView == DataFolderView::Hidden) HideDataFolderGroup(window);
   LayoutAssociations(window);
+  // Only now is the window's final size known.
+  CentreOnScreen(window);
 }
 
 void ReadOptions(SetupWindow& window) {

@@ -159,9 +159,14 @@ void MouseMoved(Window& window, int px, int py) {
   window.MouseMove(px - b, py - b);
 }
 
-void Pressed(Window& window, int px, int py) {
-  // A click anywhere else closes the open pop-up before it is processed.
+// A press of either button anywhere else closes the open pop-up before the
+// press is processed.
+void CloseOtherPopup(const Window& window) {
   if (OpenPopup && OpenPopup != &window) OpenPopup->KeyDown(VK_ESCAPE);
+}
+
+void Pressed(Window& window, int px, int py) {
+  CloseOtherPopup(window);
   SetCapture(window.handle);
   window.pressPoint = {std::int16_t(px), std::int16_t(py)};
   window.dragZone = ZoneAt(px, py, window.border, window.width, window.height, window.sizing);
@@ -266,7 +271,11 @@ LRESULT Dispatch(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NOTIFY: window.Notify(wParam, lParam); return 0;
-    case WM_KEYDOWN: KeyPressed(window, wParam, lParam); return 0;
+    case WM_KEYDOWN:
+      // While a pop-up is open it takes the keys, whichever window of the
+      // program the platform gives them to.
+      KeyPressed(OpenPopup ? *OpenPopup : window, wParam, lParam);
+      return 0;
     case WM_KEYUP:
       RefreshKeyState();
       window.KeyUp(int(wParam));
@@ -297,6 +306,7 @@ LRESULT Dispatch(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: Released(window, LowSigned(lParam), HighSigned(lParam)); return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+      CloseOtherPopup(window);
       window.RightDown(LowSigned(lParam) - window.border, HighSigned(lParam) - window.border);
       return 0;
     case WM_RBUTTONUP:

@@ -140,7 +140,7 @@ TEST_F(ControlsButtons, APressDraggedOutAndBackInClicksOnceAndReleasedOutsideNot
   EXPECT_EQ(dialog.commands, (Commands{{100, 0}, {100, 0}}));
 }
 
-TEST_F(ControlsButtons, TheSpaceBarPressesAndReleasesAndEnterAndEscGoToTheDialog) {
+TEST_F(ControlsButtons, TheSpaceBarAndEnterPressAPushButtonAndOnABoxEnterAndEscGoToTheDialog) {
   SetFocus(button);
   KeyDownUp(VK_SPACE, true);
   PumpFor(50);
@@ -163,11 +163,21 @@ TEST_F(ControlsButtons, TheSpaceBarPressesAndReleasesAndEnterAndEscGoToTheDialog
   EXPECT_TRUE(dialog.commands.empty());
   EXPECT_EQ(box->value, 0);
 
+  // On a check box Enter and Esc go to the dialog.
   TypeKey(VK_RETURN);
   TypeKey(VK_ESCAPE);
   TypeKey('A');
   TypeKey(VK_LEFT);
   EXPECT_EQ(dialog.commands, (Commands{{13, 200}, {27, 200}}));
+
+  // On a push button Enter presses it, as on every dialog of the platform;
+  // Esc still goes to the dialog.
+  dialog.commands.clear();
+  SetFocus(dialog.Child(300));
+  TypeKey(VK_RETURN);
+  TypeKey(VK_ESCAPE);
+  EXPECT_EQ(dialog.commands, (Commands{{300, 0}, {27, 300}}));
+  EXPECT_FALSE(dynamic_cast<PushButton*>(dialog.Child(300))->pressed);
 }
 
 TEST_F(ControlsButtons, ACheckBoxTogglesByClickAndUnchecksSilentlyByRightClick) {

@@ -201,11 +201,8 @@ class Chooser : public ::testing::Test {
             outer.top + dialog.host->border + view->y + view->height / 2);
     PumpFor(150);
   }
-  // Opens the tree's context menu on the selected row and clicks an entry
-  // (0-based record of the table; the separator is 8 pixels high).
-  void ChooseFromMenu(int record) {
-    const std::int32_t index = tree().selected;
-    ASSERT_NE(index, 0);
+  // A right click on the name of a shown row opens the context menu.
+  void RightClickRow(std::int32_t index) {
     POINT at = NamePoint(index);
     MoveMouseTo(at.x, at.y);
     INPUT input[2] = {};
@@ -215,6 +212,13 @@ class Chooser : public ::testing::Test {
     SendInput(2, input, sizeof input[0]);
     PumpFor(150);
     ASSERT_TRUE(tree().menu.IsOpen());
+  }
+  // Opens the tree's context menu on the selected row and clicks an entry
+  // (0-based record of the table; the separator is 8 pixels high).
+  void ChooseFromMenu(int record) {
+    const std::int32_t index = tree().selected;
+    ASSERT_NE(index, 0);
+    RightClickRow(index);
     RECT menu = {};
     GetWindowRect(tree().menu.handle, &menu);
     int top = 0;
@@ -691,6 +695,43 @@ TEST_F(Chooser, TheContextMenuCommands) {
   EXPECT_NE(Find(root + "\\Spaet"), 0);
   EXPECT_STREQ(chooser.SelectedPath(), (root + "\\Zeta").c_str());
   EXPECT_EQ(owner.answers, std::vector<Answer>{});
+}
+
+TEST_F(Chooser, ARightClickSelectsItsRowAndTheMenuAndDeleteActOnIt) {
+  MakeFolder(root + "\\Omega");
+  Open(root + "\\Alpha");
+  const std::string alpha = root + "\\Alpha", zeta = root + "\\Zeta", omega = root + "\\Omega";
+  // The menu's "Verzeichnis löschen" on a row that was not selected.
+  RightClickRow(Find(zeta));
+  EXPECT_STREQ(chooser.SelectedPath(), zeta.c_str());
+  RECT menu = {};
+  GetWindowRect(tree().menu.handle, &menu);
+  ClickAt(menu.left + tree().menu.border + 60,
+          menu.top + tree().menu.border + MenuRowHeight(ChooserMenu[0]) + 10);
+  PumpFor(150);
+  ASSERT_TRUE(ConfirmDialog.Shown());
+  EXPECT_STREQ(ConfirmDialog.ChildText(ConfirmLabelId),
+               ("Wollen Sie das folgende Verzeichnis löschen\r\n" + zeta).c_str());
+  TypeKey('J', VK_SHIFT);
+  PumpFor(150);
+  EXPECT_FALSE(IsFolder(zeta));
+  EXPECT_TRUE(IsFolder(alpha));
+  EXPECT_EQ(Find(zeta), 0);
+
+  // Esc closes the menu; Delete then acts on the row that was right-clicked.
+  ClickRow(alpha);
+  RightClickRow(Find(omega));
+  TypeKey(VK_ESCAPE);
+  PumpFor(50);
+  EXPECT_FALSE(tree().menu.IsOpen());
+  TypeKey(VK_DELETE);
+  PumpFor(150);
+  ASSERT_TRUE(ConfirmDialog.Shown());
+  TypeKey('J', VK_SHIFT);
+  PumpFor(150);
+  EXPECT_FALSE(IsFolder(omega));
+  EXPECT_TRUE(IsFolder(alpha));
+  EXPECT_TRUE(Logged("Verzeichnis gelöscht: " + omega));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The popup menu in real windows under Wine, driven by real input: opening
 // at the pointer and staying on the screen, the highlight under the pointer,
-// choosing by click and by keys, separators, and closing by Esc, a right
-// press or a press in another window.
+// choosing by click and by keys, separators, closing by Esc, a right press
+// on it, a press of either button elsewhere or the program's deactivation,
+// and the keys that go to it while another window of the program has them.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -285,6 +286,81 @@ TEST_F(PopupMenus, APressElsewhereOrARightPressOnTheMenuClosesIt) {
   MoveMouseTo(ScreenX(300), ScreenY(250));
   RightButton(false);
   EXPECT_FALSE(owner.menu.IsOpen());
+  EXPECT_TRUE(owner.commands.empty());
+}
+
+TEST_F(PopupMenus, ARightPressElsewhereClosesItAndKeysGoToTheOpenMenu) {
+  Show(ListItems);
+  OpenAt(50, 60);
+  // A right press in the owner's window outside the owner view: the menu
+  // closes at the press, and the release there opens nothing.
+  MoveMouseTo(ScreenX(300), ScreenY(250));
+  RightButton(true);
+  EXPECT_FALSE(owner.menu.IsOpen());
+  EXPECT_EQ(OpenPopup, nullptr);
+  RightButton(false);
+  EXPECT_FALSE(owner.menu.IsOpen());
+
+  // The owner's window has the keyboard while the menu is open: the keys
+  // still go to the menu.
+  OpenAt(150, 120);
+  SetForegroundWindow(host->handle);
+  PumpFor(50);
+  ASSERT_TRUE(owner.menu.IsOpen());
+  TypeKey(VK_DOWN);
+  EXPECT_EQ(owner.menu.selected, 1);
+  TypeKey(VK_DOWN);
+  TypeKey(VK_RETURN);
+  using Commands = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(owner.commands, (Commands{{1750, 0}}));
+  EXPECT_FALSE(owner.menu.IsOpen());
+}
+
+// A window of another thread stands for another program: activating it takes
+// the activation from this program.
+class ForeignWindow {
+ public:
+  ForeignWindow() {
+    ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    WaitForSingleObject(ready, 10000);
+  }
+  ~ForeignWindow() {
+    PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(ready);
+  }
+  HWND handle = nullptr;
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* foreign = static_cast<ForeignWindow*>(self);
+    foreign->threadId = GetCurrentThreadId();
+    foreign->handle = CreateWindowExA(0, "STATIC", "fremd", WS_POPUP | WS_VISIBLE, 700, 600, 100,
+                                      60, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetEvent(foreign->ready);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    DestroyWindow(foreign->handle);
+    return 0;
+  }
+  HANDLE ready = nullptr;
+  HANDLE thread = nullptr;
+  DWORD threadId = 0;
+};
+
+TEST_F(PopupMenus, LosingTheProgramsActivationClosesItAndDeactivatesTheOwner) {
+  Show(ListItems);
+  OpenAt(50, 60);
+  ASSERT_EQ(host->active, 1);
+  ForeignWindow other;
+  ASSERT_NE(other.handle, nullptr);
+  SetForegroundWindow(other.handle);
+  for (int i = 0; i < 50 && owner.menu.IsOpen(); ++i) PumpFor(20);
+  EXPECT_FALSE(owner.menu.IsOpen());
+  EXPECT_EQ(OpenPopup, nullptr);
+  EXPECT_EQ(host->active, 0);
   EXPECT_TRUE(owner.commands.empty());
 }
 

@@ -127,6 +127,13 @@ TEST_F(SetupWindowTest, PlainPackageHidesBothGroupsAndMovesTheRestUp) {
   CaptureLog log;
   Open(Package("plain"));
   EXPECT_EQ(window.host->height, 328 + 4);
+  // Centred with its final size, on screen too.
+  EXPECT_EQ(window.host->x, (GetSystemMetrics(SM_CXSCREEN) - 504) / 2);
+  EXPECT_EQ(window.host->y, (GetSystemMetrics(SM_CYSCREEN) - 332) / 2);
+  RECT outer = {};
+  GetWindowRect(window.host->handle, &outer);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 332) / 2);
+  EXPECT_EQ(outer.bottom - outer.top, 332);
   for (int id : {DataFolderLabelId, DataFolderId, DataSearchId, KeepDataId,
                  AssociationLabelId, FirstAssociationId})
     EXPECT_FALSE(Visible(std::uint16_t(id))) << id;
@@ -172,12 +179,17 @@ TEST_F(SetupWindowTest, InstallRepairAndRemoveFromTheButtons) {
   // a file deleted behind the setup's back comes back.
   std::string tool = std::string(Context.package.ProgramFolder.c_str()) + "\\WinFull.exe";
   ASSERT_TRUE(DeleteFileA(tool.c_str()));
-  ClickControl(MainButtonId);
+  // Enter presses the focused button, as a click does.
+  SetFocus(window.FindById(MainButtonId));
+  TypeKey(VK_RETURN);
+  PumpFor(150);
   ASSERT_EQ(log.shown.size(), 2u);
   EXPECT_EQ(log.shown[1], "Die Installation wurde erfolgreich beendet.");
   EXPECT_TRUE(FileExists(tool));
 
-  ClickControl(RemoveButtonId);
+  SetFocus(window.FindById(RemoveButtonId));
+  TypeKey(VK_RETURN);
+  PumpFor(150);
   ASSERT_EQ(log.shown.size(), 3u);
   EXPECT_EQ(log.shown[2], "Die Deinstallation wurde erfolgreich beendet.");
   EXPECT_FALSE(KeyExists("WinFull"));
