@@ -140,8 +140,8 @@ std::uint32_t ReverseBits(std::uint32_t code, int length) {
 // entry whose low l bits are the code reversed (the first code bit is the
 // lowest input bit). The table is built for 1 bit and doubled once per
 // length, so that each shorter code is replicated by the copies. A code that
-// does not fit its length (an over-subscribed set) is left out, exactly as the
-// canonical decoder never reaches it.
+// does not fit its length (an over-subscribed set, which a dynamic block may
+// not use) is left out, exactly as the canonical decoder never reaches it.
 template <typename EntryFor>
 void BuildFastTable(std::uint32_t* fast, int bits, const HuffmanTable& table, EntryFor entryFor) {
   fast[0] = LongEntry;
@@ -178,6 +178,24 @@ std::uint32_t DecodeLong(const HuffmanTable& table, std::uint64_t bits, int fast
       return entryFor(table.symbols[table.base[length - 1] + code], length);
   }
   FormatError();
+}
+
+// The code sets a dynamic block may use for literals/lengths and distances:
+// complete ones, and the two incomplete ones that RFC 1951 and every common
+// decoder allow, no code at all (distances of a block without
+// back-references) and a single code of one bit. Over-subscribed sets and
+// other incomplete ones are refused, as zlib and libdeflate refuse them.
+bool UsableCode(std::int32_t unused, int count, const std::uint8_t* lengths) {
+  if (unused == 0) return true;
+  if (unused < 0) return false;
+  int used = 0;
+  int longest = 0;
+  for (int i = 0; i < count; ++i) {
+    if (lengths[i] == 0) continue;
+    ++used;
+    if (lengths[i] > longest) longest = lengths[i];
+  }
+  return used == 0 || (used == 1 && longest == 1);
 }
 
 std::uint64_t Load64(const std::uint8_t* bytes) {
@@ -321,7 +339,10 @@ void Inflater::ConsumeBits(unsigned count) {
 // significant bit first is found by comparing it with the largest code of each
 // length in turn; base turns it into a position in the sorted symbols.
 
-void Inflater::BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths) {
+// Returns how much of the code space the lengths leave unused, in units of
+// one 15-bit code: 0 for a complete code, more for an incomplete one, less
+// than 0 for an over-subscribed one. The table is built either way.
+std::int32_t Inflater::BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths) {
   int perLength[MaxCodeLength + 1] = {};
   for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
   int offsets[MaxCodeLength + 2];
@@ -345,6 +366,9 @@ void Inflater::BuildHuffmanTable(HuffmanTable& table, int count, const std::uint
     }
     code *= 2;
   }
+  std::int32_t unused = 1 << MaxCodeLength;
+  for (int length = 1; length <= MaxCodeLength; ++length) unused -= perLength[length] << (MaxCodeLength - length);
+  return unused;
 }
 
 int Inflater::DecodeSymbol(const HuffmanTable& table) {
@@ -428,7 +452,7 @@ void Inflater::PrepareDynamicBlock() {
   // The code-length code is decoded from distanceTable's storage: both are
   // rebuilt below anyway.
   HuffmanTable& codeLengthTable = distanceTable;
-  BuildHuffmanTable(codeLengthTable, 19, codeLengthLengths);
+  if (BuildHuffmanTable(codeLengthTable, 19, codeLengthLengths) != 0) FormatError();
   BuildFastTable(distanceFast, CodeLengthIndexBits, codeLengthTable, CodeLengthEntryFor);
 
   // The literal/length and the distance lengths are one sequence: a repeat
@@ -437,8 +461,13 @@ void Inflater::PrepareDynamicBlock() {
   // literal/length length.
   std::uint8_t lengths[LiteralSymbols + DistanceSymbols];
   ReadCodeLengths(codeLengthTable, lengths, literalCount + distanceCount);
-  BuildHuffmanTable(literalTable, literalCount, lengths);
-  BuildHuffmanTable(distanceTable, distanceCount, lengths + literalCount);
+  // A block that cannot end is refused here rather than when its input runs
+  // out.
+  if (lengths[EndOfBlockSymbol] == 0) FormatError();
+  const std::uint8_t* distanceLengths = lengths + literalCount;
+  if (!UsableCode(BuildHuffmanTable(literalTable, literalCount, lengths), literalCount, lengths) ||
+      !UsableCode(BuildHuffmanTable(distanceTable, distanceCount, distanceLengths), distanceCount, distanceLengths))
+    FormatError();
   BuildFastTables();
 }
 

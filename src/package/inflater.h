@@ -110,7 +110,7 @@ class Inflater {
   void ConsumeBits(unsigned count);
   int DecodeCodeLength(const HuffmanTable& codeLengthTable);
   int DecodeSymbol(const HuffmanTable& table);
-  void BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
+  std::int32_t BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
   void ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count);
   void PrepareFixedBlock();
   void PrepareDynamicBlock();

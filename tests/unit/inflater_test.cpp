@@ -85,16 +85,22 @@ class BitWriter {
   int used = 8;
 };
 
-// Header of a dynamic block whose code-length code gives all 19 symbols 5 bits,
-// so that code-length symbol s is written as the 5-bit code s. `lengths` is the
-// sequence of code-length symbols with their extra bits (16: 2, 17: 3, 18: 7).
+// Header of a dynamic block with a fixed code-length code: symbols 0 to 12
+// have 4 bits and 13 to 18 have 5, so that symbol s is written as the 4-bit
+// code s or the 5-bit code s + 13. `lengths` is the one sequence of
+// literal/length and distance code-length symbols with their extra bits
+// (16: 2, 17: 3, 18: 7).
 void DynamicHeader(BitWriter& w, bool final, int literalCount, int distanceCount,
                    const std::vector<std::pair<int, int>>& lengths) {
+  static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
   w.Bits(final, 1).Bits(2, 2);
   w.Bits(literalCount - 257, 5).Bits(distanceCount - 1, 5).Bits(19 - 4, 4);
-  for (int i = 0; i < 19; ++i) w.Bits(5, 3);
+  for (int symbol : order) w.Bits(symbol < 13 ? 4 : 5, 3);
   for (auto [symbol, extra] : lengths) {
-    w.Code(std::uint32_t(symbol), 5);
+    if (symbol < 13)
+      w.Code(std::uint32_t(symbol), 4);
+    else
+      w.Code(std::uint32_t(symbol + 13), 5);
     if (symbol == 16) w.Bits(std::uint32_t(extra), 2);
     if (symbol == 17) w.Bits(std::uint32_t(extra), 3);
     if (symbol == 18) w.Bits(std::uint32_t(extra), 7);
@@ -103,8 +109,8 @@ void DynamicHeader(BitWriter& w, bool final, int literalCount, int distanceCount
 
 // A valid dynamic code: 'a', 'b', 256 and 257 (length 3) of 2 bits each
 // (codes 00, 01, 10, 11), one distance code (symbol 0, distance 1, code 0).
-std::vector<std::pair<int, int>> SmallCodeLiteralLengths() {
-  return {{18, 97 - 11}, {2, 0}, {2, 0}, {18, 138 - 11}, {18, 19 - 11}, {2, 0}, {2, 0}};
+std::vector<std::pair<int, int>> SmallCodeLengths() {
+  return {{18, 97 - 11}, {2, 0}, {2, 0}, {18, 138 - 11}, {18, 19 - 11}, {2, 0}, {2, 0}, {1, 0}};
 }
 
 // ---------------------------------------------------------------------------
@@ -225,14 +231,25 @@ TEST(Inflater, CopiesAndStoredBlocksStraddleCalls) {
 
 TEST(Inflater, DynamicBlock) {
   BitWriter w;
-  DynamicHeader(w, true, 258, 1, SmallCodeLiteralLengths());
-  w.Code(1, 5);  // the one distance length: 1
+  DynamicHeader(w, true, 258, 1, SmallCodeLengths());
   w.Code(0, 2).Code(1, 2);  // 'a', 'b'
   w.Code(3, 2).Code(0, 1);  // length 3, distance 1
   w.Code(2, 2);             // end of block
   for (Way way : Ways) {
     SCOPED_TRACE(Describe(way));
     EXPECT_EQ(DecodeStream(w.bytes, way), Text("abbbb"));
+  }
+}
+
+// A block without back-references may give no distance a code.
+TEST(Inflater, DynamicBlockWithoutDistanceCodes) {
+  BitWriter w;
+  // 'a' and 256 have one bit each (0, 1); one distance length of 0.
+  DynamicHeader(w, true, 257, 1, {{18, 97 - 11}, {1, 0}, {18, 138 - 11}, {18, 20 - 11}, {1, 0}, {0, 0}});
+  w.Code(0, 1).Code(0, 1).Code(0, 1).Code(1, 1);
+  for (Way way : Ways) {
+    SCOPED_TRACE(Describe(way));
+    EXPECT_EQ(DecodeStream(w.bytes, way), Text("aaa"));
   }
 }
 
@@ -295,20 +312,6 @@ TEST(Inflater, EmptyStoredBlocks) {
   }
 }
 
-// An over-subscribed set is not rejected: it decodes as the canonical decoder
-// reads it, where codes that no longer fit their length are never reached.
-// Here 256 has 1 bit (0), 'a' and 'b' 2 bits (10, 11) and 'c' would be 100.
-TEST(Inflater, OverSubscribedCode) {
-  BitWriter w;
-  DynamicHeader(w, true, 257, 1, {{18, 86}, {2, 0}, {2, 0}, {2, 0}, {18, 127}, {18, 7}, {1, 0}});
-  w.Code(1, 5);
-  w.Code(2, 2).Code(3, 2).Code(2, 2).Code(0, 1);
-  for (Way way : Ways) {
-    SCOPED_TRACE(Describe(way));
-    EXPECT_EQ(DecodeStream(w.bytes, way), Text("aba"));
-  }
-}
-
 // A request past the end returns the remainder, and every later call 0,
 // whether the last block is stored or Huffman-coded.
 TEST(Inflater, RequestPastTheEndReturnsTheRemainder) {
@@ -366,9 +369,52 @@ TEST(Inflater, FormatViolationsAbort) {
   {
     // The distance code has only the code 0; the stream continues with 1 bits.
     BitWriter& w = add("code that matches no length");
-    DynamicHeader(w, true, 258, 1, SmallCodeLiteralLengths());
-    w.Code(1, 5);
+    DynamicHeader(w, true, 258, 1, SmallCodeLengths());
     w.Code(0, 2).Code(3, 2).Code(0x7FFF, 15).Code(0xFF, 8);
+  }
+  // Code sets that describe no prefix code. Each block would decode "a"
+  // (code 00) and end (code 10) if the set were taken as it is.
+  {
+    // 256 one bit, 'a', 'b' and 'c' two bits.
+    BitWriter& w = add("over-subscribed literal/length code");
+    DynamicHeader(w, true, 257, 1, {{18, 86}, {2, 0}, {2, 0}, {2, 0}, {18, 127}, {18, 7}, {1, 0}, {1, 0}});
+    w.Code(0, 2).Code(0, 1);
+  }
+  {
+    // 'a', 'b' and 256 two bits: code 11 unused.
+    BitWriter& w = add("incomplete literal/length code");
+    DynamicHeader(w, true, 257, 1, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}, {1, 0}});
+    w.Code(0, 2).Code(2, 2);
+  }
+  {
+    // Two distance codes of 2 bits.
+    BitWriter& w = add("incomplete distance code");
+    DynamicHeader(w, true, 258, 2, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}, {2, 0}, {2, 0}, {2, 0}});
+    w.Code(0, 2).Code(2, 2);
+  }
+  {
+    // Three distance codes of 1 bit.
+    BitWriter& w = add("over-subscribed distance code");
+    DynamicHeader(w, true, 258, 3, {{18, 86}, {2, 0}, {2, 0}, {18, 127}, {18, 8}, {2, 0}, {2, 0}, {1, 0}, {1, 0}, {1, 0}});
+    w.Code(0, 2).Code(2, 2);
+  }
+  {
+    // 'a' and 'b' one bit each, 256 none.
+    BitWriter& w = add("no end-of-block code");
+    DynamicHeader(w, true, 257, 1, {{18, 86}, {1, 0}, {1, 0}, {18, 127}, {18, 8}, {0, 0}, {1, 0}});
+    w.Code(0, 1);
+  }
+  {
+    // The code-length code gives 1, 2 and 18 two bits each (00, 01, 10):
+    // code 11 is unused. The lengths make 'a' and 256 one bit each and one
+    // distance code of one bit.
+    BitWriter& w = add("incomplete code-length code");
+    w.Bits(1, 1).Bits(2, 2).Bits(0, 5).Bits(0, 5).Bits(18 - 4, 4);
+    for (int length : {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2}) w.Bits(std::uint32_t(length), 3);
+    w.Code(2, 2).Bits(86, 7).Code(0, 2);                    // 97 zeros, 'a'
+    w.Code(2, 2).Bits(127, 7).Code(2, 2).Bits(9, 7);        // 158 zeros
+    w.Code(0, 2).Code(0, 2);                                // 256, distance 0
+    w.Code(0, 1).Code(1, 1);
   }
   add("input ends inside a Huffman block").Bits(1, 1).Bits(1, 2).FixedText("abc");
   add("input ends inside a stored block").Stored(true, Text("abcdef")).bytes.resize(7);
