@@ -233,34 +233,6 @@ SizeRequest FrameDragStep(DragZone zone, Point16& pressPoint, int px, int py, in
   return request;
 }
 
-bool StillValidRect(int border, int oldX, int oldY, int oldWidth, int oldHeight,
-                    const WindowPosition& now, Rect& valid) {
-  int dWidth = now.width - oldWidth;
-  int dHeight = now.height - oldHeight;
-  int ox = oldX - now.x;
-  int oy = oldY - now.y;
-  // Per direction: with the near edge fixed the old pixels stay at their
-  // place; with the far edge fixed they moved by the offset.
-  auto range = [border](int offset, int oldSize, int newSize, int delta, int& from, int& to) {
-    if (offset == 0) {
-      from = border;
-      to = std::min(oldSize, newSize) - border;
-      return true;
-    }
-    if (delta == offset) {
-      from = std::max(offset, 0) + border;
-      to = newSize - border;
-      return true;
-    }
-    return false;
-  };
-  int left, right, top, bottom;
-  if (!range(ox, oldWidth, now.width, dWidth, left, right)) return false;
-  if (!range(oy, oldHeight, now.height, dHeight, top, bottom)) return false;
-  valid = Rect{left, top, right, bottom};
-  return true;
-}
-
 void CentredPosition(int ownerX, int ownerY, int ownerWidth, int ownerHeight, int width,
                      int height, int& x, int& y) {
   x = std::max(ownerX + (ownerWidth - width) / 2, 0);

@@ -250,11 +250,6 @@ struct SizeRequest {
 SizeRequest FrameDragStep(DragZone zone, Point16& pressPoint, int px, int py, int width,
                           int height, int minWidth, int minHeight);
 
-// After a user resize: the client rectangle whose pixels are still right and
-// need no repainting; false when nothing can be kept.
-bool StillValidRect(int border, int oldX, int oldY, int oldWidth, int oldHeight,
-                    const WindowPosition& now, Rect& valid);
-
 // Where CenterOnOwner puts a window (never left of or above the screen).
 void CentredPosition(int ownerX, int ownerY, int ownerWidth, int ownerHeight, int width,
                      int height, int& x, int& y);

@@ -554,17 +554,13 @@ void Window::Paint() {
 void Window::PositionChanged(const WindowPosition& now) {
   int dWidth = now.width - width, dHeight = now.height - height;
   bool leftFixed = x == now.x, topFixed = y == now.y;
-  int oldX = x, oldY = y;
   x = std::int16_t(now.x);
   y = std::int16_t(now.y);
   if (dWidth == 0 && dHeight == 0) return;
-  if (placement == PlacementState::Normal) {
-    Rect valid;
-    if (StillValidRect(border, oldX, oldY, width, height, now, valid)) {
-      RECT area = {valid.left, valid.top, valid.right, valid.bottom};
-      ValidateRect(handle, &area);
-    }
-  }
+  // Nothing of the old picture is kept: the platform need not keep a
+  // window's pixels across a size change (a resized X window comes back
+  // black), and the classes redraw on every size change, so the whole
+  // window is repainted. Painting never erases first, so it does not flicker.
   using P = PlacementState;
   if (placement != P::Minimized && placement != P::NormalToMinimized &&
       placement != P::MinimizedToNormal && placement != P::MaximizedToMinimized) {
@@ -573,6 +569,7 @@ void Window::PositionChanged(const WindowPosition& now) {
     SetSurfaceSize(surface, width - 2 * border, height - 2 * border);
     Resized(dWidth, dHeight, leftFixed, topFixed);
   }
+  ::InvalidateRect(handle, nullptr, FALSE);
   Paint();
 }
 

@@ -202,26 +202,6 @@ TEST(ToolkitPlacement, StateMachine) {
   }
 }
 
-TEST(ToolkitResize, KeepsOnlyThePixelsThatStayRight) {
-  Rect valid;
-  // Grown to the right and down: the old inner part stays.
-  ASSERT_TRUE(StillValidRect(2, 100, 100, 300, 200, {100, 100, 340, 220}, valid));
-  EXPECT_EQ(valid.left, 2);
-  EXPECT_EQ(valid.right, 298);
-  EXPECT_EQ(valid.top, 2);
-  EXPECT_EQ(valid.bottom, 198);
-  // Grown 40 to the left: the old pixels moved 40 to the right.
-  ASSERT_TRUE(StillValidRect(2, 100, 100, 300, 200, {60, 100, 340, 200}, valid));
-  EXPECT_EQ(valid.left, 42);
-  EXPECT_EQ(valid.right, 338);
-  // Shrunk from the left.
-  ASSERT_TRUE(StillValidRect(2, 100, 100, 300, 200, {130, 100, 270, 200}, valid));
-  EXPECT_EQ(valid.left, 2);
-  EXPECT_EQ(valid.right, 268);
-  // Moved and resized at once: nothing can be kept.
-  EXPECT_FALSE(StillValidRect(2, 100, 100, 300, 200, {90, 100, 330, 200}, valid));
-}
-
 TEST(ToolkitCentre, OnTheOwnerButNeverOffTheTopLeft) {
   int x, y;
   CentredPosition(100, 50, 400, 300, 201, 101, x, y);

@@ -697,6 +697,71 @@ TEST_F(Chooser, TheContextMenuCommands) {
   EXPECT_EQ(owner.answers, std::vector<Answer>{});
 }
 
+// --- Resizing ---------------------------------------------------------------------------------
+
+// The picture after a user resize must be the one the window paints from
+// scratch: no part of it may rely on pixels the platform kept (it keeps
+// none, and they come back black).
+TEST_F(Chooser, AResizeByTheGripOrTheLeftEdgeRepaintsTheWholeWindow) {
+  Open(root + "\\Alpha");
+  ASSERT_TRUE(Shown());
+  auto inner = [&] {
+    RECT outer = {};
+    GetWindowRect(chooser.host->handle, &outer);
+    const int b = chooser.host->border;
+    return ScreenArea(outer.left + b, outer.top + b, outer.right - outer.left - 2 * b,
+                      outer.bottom - outer.top - 2 * b);
+  };
+  // A black square of 4 x 4 pixels is never part of the chooser's picture
+  // (text is thinner).
+  auto blackSquares = [](const ScreenArea& area) {
+    int found = 0;
+    for (int y = 0; y + 4 <= area.height; y += 2)
+      for (int x = 0; x + 4 <= area.width; x += 2) {
+        bool black = true;
+        for (int dy = 0; dy < 4 && black; ++dy)
+          for (int dx = 0; dx < 4 && black; ++dx) black = area.At(x + dx, y + dy) == BlackColour;
+        found += black;
+      }
+    return found;
+  };
+  auto repainted = [&] {
+    RedrawWindow(chooser.host->handle, nullptr, nullptr, RDW_INVALIDATE);
+    PumpFor(100);
+    return inner();
+  };
+  struct Drag {
+    const char* way;
+    int fromX, fromY, toX, toY;
+  };
+  RECT outer = {};
+  GetWindowRect(chooser.host->handle, &outer);
+  View* grip = FindChildByKind(chooser, SizeGripKind);
+  ASSERT_NE(grip, nullptr);
+  const POINT gripAt = Screen(grip->x + 7, grip->y + 7);
+  const Drag drags[] = {
+      {"grip", gripAt.x, gripAt.y, gripAt.x + 140, gripAt.y + 90},
+      {"left edge", outer.left, outer.top + 100, outer.left - 120, outer.top + 100},
+      {"left edge back", outer.left - 120, outer.top + 100, outer.left - 40, outer.top + 100},
+  };
+  for (const Drag& drag : drags) {
+    RECT before = {};
+    GetWindowRect(chooser.host->handle, &before);
+    DragFromTo(drag.fromX, drag.fromY, drag.toX, drag.toY, 6);
+    PumpFor(150);
+    RECT after = {};
+    GetWindowRect(chooser.host->handle, &after);
+    ASSERT_NE(after.right - after.left, before.right - before.left) << drag.way;
+    const ScreenArea shown = inner();
+    EXPECT_EQ(blackSquares(shown), 0) << drag.way;
+    const ScreenArea fresh = repainted();
+    ASSERT_EQ(shown.pixels.size(), fresh.pixels.size()) << drag.way;
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != fresh.pixels[i];
+    EXPECT_EQ(differing, 0) << drag.way;
+  }
+}
+
 TEST_F(Chooser, ARightClickSelectsItsRowAndTheMenuAndDeleteActOnIt) {
   MakeFolder(root + "\\Omega");
   Open(root + "\\Alpha");
