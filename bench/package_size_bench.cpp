@@ -4,17 +4,24 @@
 // by one with zlib level 9 (raw deflate, default strategy). Sets: the text of
 // /usr/share/common-licenses and a fixed sample of Wine's Windows DLLs. The
 // ratio is printed after the timed runs; below 1.0 means smaller packages.
+// Then the cost of makesetup's check of what it wrote: the time to compress
+// every file at the default level, against that plus the time to decode each
+// stream again with the setup's decoder and compare it with the file, which
+// makesetup build does before it writes an installer.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "package/stream_check.h"
 
 namespace {
 
@@ -77,6 +84,39 @@ std::size_t PackageBytes(const FileSet& set, int level) {
   }
   libdeflate_free_compressor(compressor);
   return total;
+}
+
+// Seconds to compress every file of the set at the default level, and to
+// check each stream as makesetup build does.
+struct BuildTimes {
+  double compress = 0;
+  double check = 0;
+  bool allDecoded = true;
+};
+
+BuildTimes TimeBuild(const FileSet& set) {
+  using Clock = std::chrono::steady_clock;
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
+  std::vector<std::uint8_t> stream;
+  BuildTimes times;
+  for (const Bytes& file : set.files) {
+    Clock::time_point start = Clock::now();
+    if (file.empty()) {
+      stream = {0x03, 0x00};
+    } else {
+      stream.resize(libdeflate_deflate_compress_bound(compressor, file.size()));
+      stream.resize(libdeflate_deflate_compress(compressor, file.data(), file.size(), stream.data(), stream.size()));
+    }
+    Clock::time_point compressed = Clock::now();
+    std::vector<std::uint8_t> source(file.begin(), file.end());
+    Clock::time_point copied = Clock::now();
+    times.allDecoded = StreamDecodesTo(stream, source) && times.allDecoded;
+    Clock::time_point checked = Clock::now();
+    times.compress += std::chrono::duration<double>(compressed - start).count();
+    times.check += std::chrono::duration<double>(checked - copied).count();
+  }
+  libdeflate_free_compressor(compressor);
+  return times;
 }
 
 std::size_t ZlibBytes(const FileSet& set, int level) {
@@ -143,6 +183,14 @@ int main(int argc, char** argv) {
     std::size_t zlib = ZlibBytes(set, 9);
     std::printf("  %-28s %3zu files %10zu bytes: package %10zu, zlib %10zu, ratio %.4f\n", set.name,
                 set.files.size(), set.total, package, zlib, double(package) / double(zlib));
+  }
+  std::printf("\nbuild time with / without the check of every stream by the setup's decoder:\n");
+  for (const FileSet& set : Sets()) {
+    if (set.files.empty()) continue;
+    BuildTimes times = TimeBuild(set);
+    std::printf("  %-28s compress %8.1f ms, check %6.1f ms, ratio %.4f%s\n", set.name, times.compress * 1e3,
+                times.check * 1e3, (times.compress + times.check) / times.compress,
+                times.allDecoded ? "" : "  (A STREAM DID NOT DECODE)");
   }
   benchmark::Shutdown();
   return 0;

@@ -2,8 +2,9 @@
 //
 // Order of work: read and check the manifest, check the layout against every
 // rule of the setup's reader (with placeholder data, so that a bad name is
-// reported before minutes of compression), load and compress the files, check
-// again with the real sizes, and only then write: into a temporary file beside
+// reported before minutes of compression), load and compress the files, decode
+// every stream again with the setup's decoder, check again with the real
+// sizes, and only then write: into a temporary file beside
 // the output, renamed onto it when complete. A failed build leaves no output.
 // The same inputs give the same bytes: nothing but the manifest, the files and
 // their times goes into the package.
@@ -21,6 +22,7 @@
 #include "manifest.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
+#include "package/stream_check.h"
 #include "skin_commands.h"
 #include "stub_image.h"
 #include "tool_files.h"
@@ -156,6 +158,11 @@ int RunBuild(const std::vector<std::string>& arguments) {
     file.unpackedSize = std::uint32_t(source.bytes.size());
     if (!manifest.files[i].hasTime) file.fileTime = source.time;
     file.data = Deflate(owner.compressor, source.bytes);
+    // What the setup cannot unpack must never be shipped: every stream is
+    // decoded by the setup's own decoder before anything is written.
+    if (!StreamDecodesTo(file.data, source.bytes))
+      Fail(manifest.PlaceOfFile(i, "source") + manifest.files[i].source +
+           ": the setup's decoder does not give back this file from its compressed data; no installer was written");
   }
   SetErrorPlace("");
   CheckLayout(manifest, layout, stub.bytes.size());
