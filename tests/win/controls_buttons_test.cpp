@@ -10,7 +10,7 @@
 
 #include "controls/buttons.h"
 #include "controls/dialog.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "images/skin_image_table.h"
 #include "support/capture_log.h"
 

@@ -11,7 +11,7 @@
 #include "controls/caption_bar.h"
 #include "controls/dialog.h"
 #include "controls/size_grip.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "images/skin_image_table.h"
 #include "support/capture_log.h"
 #include "toolkit/cursor_set.h"

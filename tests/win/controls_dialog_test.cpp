@@ -14,7 +14,7 @@
 #include "controls/dialog.h"
 #include "controls/image_view.h"
 #include "controls/label.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "images/skin_image_table.h"
 
 namespace {

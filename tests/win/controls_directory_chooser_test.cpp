@@ -18,7 +18,7 @@
 #include "controls/caption_bar.h"
 #include "controls/directory_chooser.h"
 #include "controls/message_boxes.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "images/skin_image_table.h"
 #include "support/capture_log.h"
 

@@ -12,7 +12,7 @@
 #include "controls/dialog.h"
 #include "controls/edit_field.h"
 #include "controls/text_caret.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "support/capture_log.h"
 #include "toolkit/cursor_set.h"
 

@@ -18,7 +18,7 @@
 #include "controls/dialog.h"
 #include "controls/edit_field.h"
 #include "controls/message_boxes.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "files/setup_log.h"
 #include "toolkit/draw_surface.h"
 

@@ -15,7 +15,7 @@
 #include "controls/dialog.h"
 #include "controls/message_list.h"
 #include "controls/text_caret.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 #include "images/skin_image_table.h"
 #include "toolkit/draw_surface.h"
 

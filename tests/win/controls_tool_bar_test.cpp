@@ -14,7 +14,7 @@
 #include "images/image.h"
 #include "images/skin_image_table.h"
 #include "support/ui_input.h"
-#include "controls_test_helpers.h"
+#include "support/controls_helpers.h"
 
 namespace {
 

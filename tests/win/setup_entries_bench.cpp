@@ -3,7 +3,7 @@
 // ReconcileEntries, against copying the same bytes uncompressed, once with
 // the platform's CopyFileA and once read and written in 8192-byte chunks
 // through the file layer. Prints the times and the ratios; a measurement, not
-// a test. Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/sysA_extraction_bench.exe
+// a test. Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_entries_bench.exe
 #include <zlib.h>
 
 #include <cstdio>

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "system/shortcuts.h"
-#include "win/sysA_win_helpers.h"
+#include "support/scratch_files.h"
 
 namespace {
 
-using sysa::ReadLink;
+using fixtures::ReadLink;
 
 class ShellLinkTest : public testing::Test {
  protected:
@@ -14,13 +14,13 @@ class ShellLinkTest : public testing::Test {
     CreateDirectoryA((folder / "Programm Ordner").c_str(), nullptr);
     CreateDirectoryA((folder / "Programm Ordner\\tools").c_str(), nullptr);
     for (const char* name : {"tools\\Viewer.exe", "readme.txt", "Trelvik Haupt.exe", "Agent.exe"})
-      sysa::WriteFile(program(name), "MZ");
+      fixtures::WriteFile(program(name), "MZ");
   }
   std::string program(const std::string& name) const {
     return folder / ("Programm Ordner\\" + name);
   }
-  sysa::ComScope com;
-  sysa::ScratchFolder folder{"links"};
+  fixtures::ComScope com;
+  fixtures::ScratchFolder folder{"links"};
 };
 
 TEST_F(ShellLinkTest, SettingsReadBackFromTheSavedFile) {
@@ -43,14 +43,14 @@ TEST_F(ShellLinkTest, SettingsReadBackFromTheSavedFile) {
     ASSERT_TRUE(CreateShellLink(program(c.target).c_str(), link.c_str(),
                                 c.icon ? icon.c_str() : nullptr, c.arguments, c.iconIndex))
         << c.target;
-    sysa::LinkContents read = ReadLink(link);
+    fixtures::LinkContents read = ReadLink(link);
     ASSERT_TRUE(read.loaded) << link;
     EXPECT_EQ(read.target, program(c.target));
     EXPECT_EQ(read.workingFolder, (folder / "Programm Ordner") + c.folder);
     EXPECT_EQ(read.arguments, c.arguments ? c.arguments : "");
     if (c.icon) {
       // Stored by its 8.3 path, as the platform reports it for that file.
-      EXPECT_EQ(read.iconFile, sysa::ShortPath(icon));
+      EXPECT_EQ(read.iconFile, fixtures::ShortPath(icon));
       EXPECT_EQ(read.iconIndex, c.iconIndex);
     } else {
       EXPECT_EQ(read.iconFile, "");
@@ -60,7 +60,7 @@ TEST_F(ShellLinkTest, SettingsReadBackFromTheSavedFile) {
 
 TEST_F(ShellLinkTest, ReplacesAnExistingFile) {
   std::string link = folder / "Viewer.lnk";
-  sysa::WriteFile(link, "not a shortcut");
+  fixtures::WriteFile(link, "not a shortcut");
   ASSERT_TRUE(CreateShellLink(program("readme.txt").c_str(), link.c_str(), nullptr, nullptr, 0));
   EXPECT_EQ(ReadLink(link).target, program("readme.txt"));
 }
@@ -71,11 +71,11 @@ TEST_F(ShellLinkTest, FailsWhenItCannotBeSaved) {
   std::string missing = folder / "fehlt\\Viewer.lnk";
   EXPECT_FALSE(CreateShellLink(program("tools\\Viewer.exe").c_str(), missing.c_str(), nullptr,
                                nullptr, 0));
-  EXPECT_FALSE(sysa::Exists(missing));
+  EXPECT_FALSE(fixtures::Exists(missing));
   std::string link = folder / "readme.lnk";
   EXPECT_FALSE(CreateShellLink(program("readme.txt").c_str(), link.c_str(),
                                program("fehlt.exe").c_str(), nullptr, 3));
-  EXPECT_FALSE(sysa::Exists(link));
+  EXPECT_FALSE(fixtures::Exists(link));
 }
 
 }  // namespace

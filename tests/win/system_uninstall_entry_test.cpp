@@ -9,7 +9,7 @@
 #include "base/windows_api.h"
 #include "package/package_directory.h"
 #include "support/capture_log.h"
-#include "support/sysB_registry_acl.h"
+#include "support/registry_acl.h"
 #include "support/win_helpers.h"
 #include "system/uninstall_entry.h"
 

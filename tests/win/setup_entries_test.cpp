@@ -15,14 +15,14 @@
 #include "setup/setup_context.h"
 #include "support/capture_log.h"
 #include "support/awkward_names.h"
-#include "win/sysA_packages.h"
+#include "support/packages.h"
 
 namespace {
 
-using sysa::Content;
-using sysa::Exists;
-using sysa::FileSpec;
-using sysa::ReadLink;
+using fixtures::Content;
+using fixtures::Exists;
+using fixtures::FileSpec;
+using fixtures::ReadLink;
 
 class ExtractionTest : public testing::Test {
  protected:
@@ -63,7 +63,7 @@ class ExtractionTest : public testing::Test {
   // for the next one (the installed state takes the package's choices).
   void Run(const std::vector<FileSpec>& files) {
     std::string path = scratch / ("paket" + std::to_string(++runs) + ".exe");
-    sysa::WritePackageFile(path, files);
+    fixtures::WritePackageFile(path, files);
     ASSERT_TRUE(Exists(path)) << path << " " << Exists(scratch.path);
     ReleasePackageDirectory(context->package);
     ASSERT_TRUE(ReadPackageDirectory(context->package, path.c_str()))
@@ -96,8 +96,8 @@ class ExtractionTest : public testing::Test {
   }
 
   std::unique_ptr<SetupContext> context = std::make_unique<SetupContext>();
-  sysa::ComScope com;
-  sysa::ScratchFolder scratch{"extract"};
+  fixtures::ComScope com;
+  fixtures::ScratchFolder scratch{"extract"};
   CaptureLog log;
   std::string agent = "sysA_Agent_" + std::to_string(GetCurrentProcessId());
   int runs = 0;
@@ -118,9 +118,9 @@ TEST_F(ExtractionTest, FreshInstallPlacesFilesTimesAndShortcuts) {
   });
   EXPECT_TRUE(log.errors.empty());
   EXPECT_EQ(Content(prog("Main.exe")), "MZ main");
-  EXPECT_EQ(sysa::LastWriteTime(prog("Main.exe")), 0x01D8000000000010ull);
+  EXPECT_EQ(fixtures::LastWriteTime(prog("Main.exe")), 0x01D8000000000010ull);
   EXPECT_EQ(Content(prog("tools\\Viewer.exe")), big);  // many 8192-byte chunks
-  EXPECT_EQ(sysa::LastWriteTime(prog("tools\\Viewer.exe")), 0x01D8C0DE12345600ull);
+  EXPECT_EQ(fixtures::LastWriteTime(prog("tools\\Viewer.exe")), 0x01D8C0DE12345600ull);
   EXPECT_EQ(GetFileAttributesA(prog("readme.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(Content(data("daten.ini")), "[a]");
   EXPECT_FALSE(Exists(data("extra.dat")));  // never extracted
@@ -128,15 +128,15 @@ TEST_F(ExtractionTest, FreshInstallPlacesFilesTimesAndShortcuts) {
   // A program shortcut shows the program's own icon; another file the icon
   // of the package's main program.
   for (const std::string& link : {start("Viewer.lnk"), desk("Viewer.lnk")}) {
-    sysa::LinkContents read = ReadLink(link);
+    fixtures::LinkContents read = ReadLink(link);
     ASSERT_TRUE(read.loaded) << link;
     EXPECT_EQ(read.target, prog("tools\\Viewer.exe"));
     EXPECT_EQ(read.workingFolder, prog("tools"));
     EXPECT_EQ(read.iconFile, "");
   }
-  sysa::LinkContents readme = ReadLink(start("readme.lnk"));
+  fixtures::LinkContents readme = ReadLink(start("readme.lnk"));
   EXPECT_EQ(readme.target, prog("readme.txt"));
-  EXPECT_EQ(readme.iconFile, sysa::ShortPath(prog("Main.exe")));
+  EXPECT_EQ(readme.iconFile, fixtures::ShortPath(prog("Main.exe")));
   EXPECT_EQ(readme.iconIndex, 3);
   EXPECT_FALSE(Exists(desk("readme.lnk")));
   EXPECT_EQ(ReadLink(start("My.lnk")).target, prog("My.Tool.exe"));
@@ -186,8 +186,8 @@ TEST_F(ExtractionTest, UpdateKeepsDataOverwritesProgramsAndDropsVanishedEntries)
        {"fehlt.ini", "v1", 1}});
   // The user's changes: a data file edited, another deleted, a program file
   // made read-only.
-  sysa::WriteFile(data("kunde.ini"), "meine Daten");
-  std::uint64_t userTime = sysa::LastWriteTime(data("kunde.ini"));
+  fixtures::WriteFile(data("kunde.ini"), "meine Daten");
+  std::uint64_t userTime = fixtures::LastWriteTime(data("kunde.ini"));
   DeleteFileA(data("fehlt.ini").c_str());
   SetFileAttributesA(prog("Main.exe").c_str(), FILE_ATTRIBUTE_READONLY);
 
@@ -197,7 +197,7 @@ TEST_F(ExtractionTest, UpdateKeepsDataOverwritesProgramsAndDropsVanishedEntries)
   EXPECT_EQ(Content(prog("Main.exe")), "MZ v2");
   EXPECT_EQ(GetFileAttributesA(prog("Main.exe").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(Content(data("kunde.ini")), "meine Daten");
-  EXPECT_EQ(sysa::LastWriteTime(data("kunde.ini")), userTime);
+  EXPECT_EQ(fixtures::LastWriteTime(data("kunde.ini")), userTime);
   EXPECT_EQ(Content(data("fehlt.ini")), "v2");
   // readme.txt is no longer in the package: the file and both its shortcuts
   // go, although everything else stayed the same.
@@ -221,8 +221,8 @@ TEST_F(ExtractionTest, NamesDifferingInCaseAreOneEntry) {
 TEST_F(ExtractionTest, MovedDataFolderTakesDataFilesAlong) {
   std::vector<FileSpec> files = {{"Main.exe", "MZ"}, {"kunde.ini", "v1", 1}, {"log.dat", "", 2}};
   Run(files);
-  sysa::WriteFile(data("log.dat"), "vom Programm");  // written by the program, not the setup
-  sysa::WriteFile(data("kunde.ini"), "meine Daten");
+  fixtures::WriteFile(data("log.dat"), "vom Programm");  // written by the program, not the setup
+  fixtures::WriteFile(data("kunde.ini"), "meine Daten");
   context->keepData = true;
   context->package.DataFolder.Set((scratch / "Daten2").c_str());
   Run(files);
@@ -234,7 +234,7 @@ TEST_F(ExtractionTest, MovedDataFolderTakesDataFilesAlong) {
 
   // A file in the way at the new place: the move fails, says so, and both
   // files stay as they were.
-  sysa::WriteFile(data("kunde.ini"), "im Weg");
+  fixtures::WriteFile(data("kunde.ini"), "im Weg");
   context->package.DataFolder.Set(data().c_str());
   EXPECT_THROW(Run(files), AbortException);
   EXPECT_EQ(log.errors, (Names{"Datei " + (scratch / "Daten2\\kunde.ini") + " NICHT nach " +
@@ -245,7 +245,7 @@ TEST_F(ExtractionTest, MovedDataFolderTakesDataFilesAlong) {
 
 TEST_F(ExtractionTest, RemovalTakesDataFilesUnlessTheyAreKept) {
   Run({{"Main.exe", "MZ"}, {"kunde.ini", "v1", 1}, {"log.dat", "", 2}});
-  sysa::WriteFile(data("log.dat"), "vom Programm");
+  fixtures::WriteFile(data("log.dat"), "vom Programm");
   RemoveAllEntries(context->installed, false);
   EXPECT_TRUE(log.errors.empty());
   EXPECT_FALSE(Exists(prog("Main.exe")));
@@ -286,7 +286,7 @@ TEST_F(ExtractionTest, SwitchingAllUsersMovesTheShortcuts) {
 
 TEST_F(ExtractionTest, ServiceEntryIsRegisteredWithItsShortcutsAndRemovedWhenItVanishes) {
   std::string program;
-  ASSERT_TRUE(sysa::ReadFile(SYSA_SERVICE_DIR "\\sysA_service_stops.exe", &program));
+  ASSERT_TRUE(fixtures::ReadFile(SERVICE_PROGRAM_DIR "\\service_program_stops.exe", &program));
   std::string name = agent + ".exe";
   Run({{"Main.exe", "MZ"}, {name, program, 0, 0, 0, 1}});
   EXPECT_TRUE(log.errors.empty());
@@ -302,11 +302,11 @@ TEST_F(ExtractionTest, ServiceEntryIsRegisteredWithItsShortcutsAndRemovedWhenItV
 
   for (auto [file, arguments, icon] : {std::tuple{"Start " + agent + " Dienst.lnk", "start", 1},
                                        std::tuple{"Stop " + agent + " Dienst.lnk", "stop", 2}}) {
-    sysa::LinkContents read = ReadLink(start(file));
+    fixtures::LinkContents read = ReadLink(start(file));
     ASSERT_TRUE(read.loaded) << file;
     EXPECT_EQ(read.target, prog(name));
     EXPECT_EQ(read.arguments, arguments);
-    EXPECT_EQ(read.iconFile, sysa::ShortPath(prog(name)));
+    EXPECT_EQ(read.iconFile, fixtures::ShortPath(prog(name)));
     EXPECT_EQ(read.iconIndex, icon);
   }
 
@@ -323,7 +323,7 @@ TEST_F(ExtractionTest, AbortedExtractionLeavesTheInstalledStateAsPlaced) {
   std::string package = scratch / "paket1.exe";
   // Block type 3 does not exist; the second stream ends after 4 of 10 bytes.
   for (auto [stream, expected] : {std::pair{std::vector<std::uint8_t>{0x07, 0, 0}, "b.txt"},
-                                  std::pair{sysa::Stored("halb"), "b.txt"}}) {
+                                  std::pair{fixtures::Stored("halb"), "b.txt"}}) {
     log.Clear();
     ReleasePackageDirectory(context->installed);
     ClearPackageDirectory(context->installed);

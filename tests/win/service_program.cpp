@@ -1,5 +1,5 @@
 // A real service program for the service tests. Built twice: one answers the
-// stop request at once, the other (SYSA_IGNORE_STOP) acknowledges it and goes
+// stop request at once, the other (SERVICE_IGNORES_STOP) acknowledges it and goes
 // on running. As a backstop the ignoring one ends by itself after two
 // minutes, so that no test can leave it behind for good.
 #include "base/windows_api.h"
@@ -21,7 +21,7 @@ void Report(DWORD state) {
 DWORD WINAPI Control(DWORD control, DWORD, void*, void*) {
   switch (control) {
     case SERVICE_CONTROL_STOP:
-#ifndef SYSA_IGNORE_STOP
+#ifndef SERVICE_IGNORES_STOP
       SetEvent(stopEvent);
 #endif
       return NO_ERROR;
@@ -37,7 +37,7 @@ void WINAPI ServiceMain(DWORD, LPSTR*) {
   statusHandle = RegisterServiceCtrlHandlerExA("", Control, nullptr);
   if (!statusHandle) return;
   Report(SERVICE_RUNNING);
-#ifdef SYSA_IGNORE_STOP
+#ifdef SERVICE_IGNORES_STOP
   WaitForSingleObject(stopEvent, 120000);
 #else
   WaitForSingleObject(stopEvent, INFINITE);

@@ -21,13 +21,13 @@
 #include "support/capture_log.h"
 #include "support/win_helpers.h"
 #include "system/removal_batch.h"
-#include "win/sysA_packages.h"
-#include "win/sysA_win_helpers.h"
+#include "support/packages.h"
+#include "support/scratch_files.h"
 
 namespace {
 
-using sysa::Content;
-using sysa::Exists;
+using fixtures::Content;
+using fixtures::Exists;
 
 const std::string Packages = RUNS_PACKAGES;
 const std::string UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\RunsDemo";
@@ -179,12 +179,12 @@ class Runs : public ::testing::Test {
     std::string service;
     EXPECT_EQ(ServiceStartType("RunsAgent", &service), int(SERVICE_DEMAND_START));
     EXPECT_EQ(service, "\"" + program + "\\RunsAgent.exe\"");
-    sysa::LinkContents main = sysa::ReadLink(StartMenu() + "\\RunsMain.lnk");
+    fixtures::LinkContents main = fixtures::ReadLink(StartMenu() + "\\RunsMain.lnk");
     EXPECT_TRUE(main.loaded);
     EXPECT_EQ(main.target, program + "\\RunsMain.exe");
     EXPECT_EQ(main.workingFolder, program);
-    EXPECT_EQ(sysa::ReadLink(Desktop() + "\\RunsMain.lnk").target, program + "\\RunsMain.exe");
-    EXPECT_EQ(sysa::ReadLink(StartMenu() + "\\RunsDemo_Setup.lnk").target,
+    EXPECT_EQ(fixtures::ReadLink(Desktop() + "\\RunsMain.lnk").target, program + "\\RunsMain.exe");
+    EXPECT_EQ(fixtures::ReadLink(StartMenu() + "\\RunsDemo_Setup.lnk").target,
               program + "\\RunsDemo_Setup.exe");
     EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
               "\"" + program + "\\RunsDemo_Setup.exe\"");
@@ -210,7 +210,7 @@ class Runs : public ::testing::Test {
   std::string root, programFolder, dataFolder;
   Text savedExePath;
   CaptureLog log;
-  sysa::ComScope com;
+  fixtures::ComScope com;
 };
 
 TEST_F(Runs, InstallRepairUpdatePatchRemove) {

@@ -1,4 +1,4 @@
-// Packages for the sysA extraction tests, written by the package writer. File
+// Packages for the extraction and run tests, written by the package writer. File
 // data are raw-deflate streams of stored blocks (RFC 1951 block type 0), so
 // each test states its file contents directly.
 #pragma once
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "package/package_writer.h"
-#include "win/sysA_win_helpers.h"
+#include "support/scratch_files.h"
 
-namespace sysa {
+namespace fixtures {
 
 // Stored blocks of at most 65535 bytes: header byte (BFINAL, BTYPE 00), LEN,
 // NLEN, the bytes.
@@ -80,4 +80,4 @@ inline std::string Content(const std::string& path) {
   return ReadFile(path, &bytes) ? bytes : std::string("<missing>");
 }
 
-}  // namespace sysa
+}  // namespace fixtures

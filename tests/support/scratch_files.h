@@ -1,4 +1,4 @@
-// Helpers of the sysA Windows tests: scratch folders, small files, and
+// Helpers of the Windows tests: scratch folders, small files, and
 // shortcuts read back through the shell's own link object.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace sysa {
+namespace fixtures {
 
 // A folder of its own under the temporary folder, removed with everything in
 // it (through the shell's own delete) when the object goes.
@@ -116,4 +116,4 @@ class ComScope {
   ~ComScope() { CoUninitialize(); }
 };
 
-}  // namespace sysa
+}  // namespace fixtures

@@ -11,7 +11,7 @@
 #include "setup/setup_context.h"
 #include "support/capture_log.h"
 #include "system/target_folders.h"
-#include "win/sysA_win_helpers.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(RedirectedShellFolders, ValuesAreExpandedAndUnreadableOnesChangeNothing) 
 class FolderCreation : public testing::Test {
  protected:
   std::unique_ptr<SetupContext> context = std::make_unique<SetupContext>();
-  sysa::ScratchFolder scratch{"folders"};
+  fixtures::ScratchFolder scratch{"folders"};
   CaptureLog log;
 };
 
@@ -113,18 +113,18 @@ TEST_F(FolderCreation, StartMenuFolderIsCreatedOncePerRun) {
   PackageDirectory& package = context->package;
   package.StartMenuFolder.Set((scratch / "Start\\Trelvik").c_str());
   EnsureStartMenuFolder(*context, package);
-  EXPECT_FALSE(sysa::Exists(package.StartMenuFolder.c_str()));  // no start-menu option
+  EXPECT_FALSE(fixtures::Exists(package.StartMenuFolder.c_str()));  // no start-menu option
   package.startMenuLinks = true;
   EnsureStartMenuFolder(*context, package);
-  EXPECT_TRUE(sysa::Exists(package.StartMenuFolder.c_str()));
+  EXPECT_TRUE(fixtures::Exists(package.StartMenuFolder.c_str()));
   RemoveDirectoryA(package.StartMenuFolder.c_str());
   EnsureStartMenuFolder(*context, package);
-  EXPECT_FALSE(sysa::Exists(package.StartMenuFolder.c_str()));
+  EXPECT_FALSE(fixtures::Exists(package.StartMenuFolder.c_str()));
   EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(FolderCreation, StartMenuFolderThatCannotBeMadeAborts) {
-  sysa::WriteFile(scratch / "Datei", "x");
+  fixtures::WriteFile(scratch / "Datei", "x");
   context->package.startMenuLinks = true;
   context->package.StartMenuFolder.Set((scratch / "Datei\\Trelvik").c_str());
   EXPECT_THROW(EnsureStartMenuFolder(*context, context->package), AbortException);
@@ -141,14 +141,14 @@ TEST_F(FolderCreation, ProgramAndDataFolders) {
   package.ProgramFolder.Set((scratch / "Programme\\Trelvik\\Demo").c_str());
   package.DataFolder.Set((scratch / "Daten").c_str());
   CreateInstallFolders(*context);
-  EXPECT_TRUE(sysa::Exists(package.ProgramFolder.c_str()));
-  EXPECT_FALSE(sysa::Exists(package.DataFolder.c_str()));
+  EXPECT_TRUE(fixtures::Exists(package.ProgramFolder.c_str()));
+  EXPECT_FALSE(fixtures::Exists(package.DataFolder.c_str()));
   EXPECT_FALSE(package.StartMenuFolder.empty());
   EXPECT_FALSE(context->installed.StartMenuFolder.empty());
 
   package.needsDataFolder = true;
   CreateInstallFolders(*context);
-  EXPECT_TRUE(sysa::Exists(package.DataFolder.c_str()));
+  EXPECT_TRUE(fixtures::Exists(package.DataFolder.c_str()));
   package.DataFolder.clear();
   log.Clear();
   EXPECT_THROW(CreateInstallFolders(*context), AbortException);
@@ -157,15 +157,15 @@ TEST_F(FolderCreation, ProgramAndDataFolders) {
 
 TEST_F(FolderCreation, EmptyParentsGoUntilOneHoldsSomething) {
   // The scratch folder holds a file, so no walk here ever gets above it.
-  sysa::WriteFile(scratch / "bleibt.txt", "x");
+  fixtures::WriteFile(scratch / "bleibt.txt", "x");
   std::string deep = scratch / "A\\B\\C\\Demo";
   SHCreateDirectoryExA(nullptr, deep.c_str(), nullptr);
-  sysa::WriteFile(scratch / "A\\B\\benutzer.txt", "x");
+  fixtures::WriteFile(scratch / "A\\B\\benutzer.txt", "x");
   EXPECT_FALSE(RemoveEmptyFolder((scratch / "A\\B").c_str()));
   ASSERT_TRUE(RemoveEmptyFolder(deep.c_str()));
   RemoveEmptyParents(deep.c_str());
-  EXPECT_FALSE(sysa::Exists(scratch / "A\\B\\C"));
-  EXPECT_TRUE(sysa::Exists(scratch / "A\\B\\benutzer.txt"));
+  EXPECT_FALSE(fixtures::Exists(scratch / "A\\B\\C"));
+  EXPECT_TRUE(fixtures::Exists(scratch / "A\\B\\benutzer.txt"));
 
   // Once the user's file is gone, the walk removes B and A and stops at the
   // scratch folder.
@@ -173,8 +173,8 @@ TEST_F(FolderCreation, EmptyParentsGoUntilOneHoldsSomething) {
   std::string b = scratch / "A\\B";
   ASSERT_TRUE(RemoveEmptyFolder(b.c_str()));
   RemoveEmptyParents((b + "\\").c_str());  // a trailing backslash changes nothing
-  EXPECT_FALSE(sysa::Exists(scratch / "A"));
-  EXPECT_TRUE(sysa::Exists(scratch / "bleibt.txt"));
+  EXPECT_FALSE(fixtures::Exists(scratch / "A"));
+  EXPECT_TRUE(fixtures::Exists(scratch / "bleibt.txt"));
   EXPECT_TRUE(log.lines.empty());
 }
 

@@ -14,7 +14,7 @@
 #include "package/package_directory.h"
 #include "setup/setup_context.h"
 #include "support/capture_log.h"
-#include "support/sysB_registry_acl.h"
+#include "support/registry_acl.h"
 #include "support/win_helpers.h"
 #include "system/file_associations.h"
 #include "system/uninstall_entry.h"

@@ -25,7 +25,7 @@ namespace {
 constexpr char EntryKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\sysBModes";
 const char* const Extensions[] = {"sbm1", "sbm2", "sbm3"};
 
-std::string Package(const char* name) { return std::string(SYSB_PACKAGES) + "\\" + name + ".exe"; }
+std::string Package(const char* name) { return std::string(MODES_PACKAGES) + "\\" + name + ".exe"; }
 
 std::string ShellFolder(int id) {
   char path[MAX_PATH] = "";

@@ -8,12 +8,12 @@ set(runs_packages ${CMAKE_BINARY_DIR}/runs_packages)
 add_test(NAME ${TEST_NAME}.packages
          COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${runs_trees}/${runs_native}/tools/makesetup/makesetup
                  -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/runs
-                 -DEXTRA=$<TARGET_FILE:sysA_service_stops> -DOUT=${runs_packages} -DSIGN=ON
+                 -DEXTRA=$<TARGET_FILE:service_program_stops> -DOUT=${runs_packages} -DSIGN=ON
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
 set_tests_properties(${TEST_NAME}.packages PROPERTIES FIXTURES_SETUP runs_packages)
 # The runs change the machine PATH and the shared start-menu folder.
 set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED runs_packages
                      RESOURCE_LOCK "machine_path;start_menu" TIMEOUT 900)
-add_dependencies(${TEST_TARGET} setup sysA_service_stops)
+add_dependencies(${TEST_TARGET} setup service_program_stops)
 string(REPLACE "/" "\\\\" runs_packages_wine "Z:${runs_packages}")
 target_compile_definitions(${TEST_TARGET} PRIVATE RUNS_PACKAGES="${runs_packages_wine}")

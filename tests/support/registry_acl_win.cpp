@@ -1,4 +1,4 @@
-#include "support/sysB_registry_acl.h"
+#include "support/registry_acl.h"
 
 #include <aclapi.h>
 

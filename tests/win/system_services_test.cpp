@@ -1,5 +1,5 @@
 // Services under Wine's service manager with real service programs (see
-// sysA_services_test.cmake). Every service has a name of its own; the fixture
+// system_services_test.cmake). Every service has a name of its own; the fixture
 // ends a service process that is still running and deletes the service.
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include "support/capture_log.h"
 #include "system/service_access.h"
 #include "system/services.h"
-#include "win/sysA_win_helpers.h"
+#include "support/scratch_files.h"
 
 namespace {
 
-const std::string StopsProgram = SYSA_SERVICE_DIR "\\sysA_service_stops.exe";
-const std::string IgnoresProgram = SYSA_SERVICE_DIR "\\sysA_service_ignores.exe";
+const std::string StopsProgram = SERVICE_PROGRAM_DIR "\\service_program_stops.exe";
+const std::string IgnoresProgram = SERVICE_PROGRAM_DIR "\\service_program_ignores.exe";
 
 struct Config {
   bool found = false;
@@ -169,23 +169,23 @@ TEST_F(ServiceTest, AnExistingServiceStaysAsItIs) {
 
 TEST_F(ServiceTest, RemoveServiceDeletesItAndItsShortcuts) {
   std::string name = NewName("Removed");
-  sysa::ScratchFolder start{"service_links"};
+  fixtures::ScratchFolder start{"service_links"};
   auto directory = std::make_unique<PackageDirectory>();
   directory->startMenuLinks = true;
   directory->StartMenuFolder.Set(start.path.c_str());
   std::string startLink = start / ("Start " + name + " Dienst.lnk");
   std::string stopLink = start / ("Stop " + name + " Dienst.lnk");
   std::string other = start / "Viewer.lnk";
-  for (const std::string& link : {startLink, stopLink, other}) sysa::WriteFile(link, "x");
+  for (const std::string& link : {startLink, stopLink, other}) fixtures::WriteFile(link, "x");
   SetFileAttributesA(stopLink.c_str(), FILE_ATTRIBUTE_READONLY);
 
   ASSERT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
   StartAndWait(name);
   RemoveService(*directory, name.c_str());
   EXPECT_FALSE(Read(name).found);
-  EXPECT_FALSE(sysa::Exists(startLink));
-  EXPECT_FALSE(sysa::Exists(stopLink));
-  EXPECT_TRUE(sysa::Exists(other));
+  EXPECT_FALSE(fixtures::Exists(startLink));
+  EXPECT_FALSE(fixtures::Exists(stopLink));
+  EXPECT_TRUE(fixtures::Exists(other));
   EXPECT_TRUE(log.errors.empty());
 }
 
