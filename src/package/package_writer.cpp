@@ -74,9 +74,9 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     if (file.shortcutKind > 2) return Problem("unknown shortcut kind", "shortcut", index);
     if (file.folderKind == std::uint8_t(FolderKind::DataOnly) && !file.data.empty())
       return Problem("a data-only entry carries no data", "source", index);
-    if (file.folderKind != std::uint8_t(FolderKind::DataOnly) && file.data.empty())
+    if (file.folderKind != std::uint8_t(FolderKind::DataOnly) && file.DataSize() == 0)
       return Problem("a carried file needs its compressed data", "source", index);
-    end += file.data.size();
+    end += file.DataSize();
   }
   for (std::size_t i = 0; i < layout.associations.size(); ++i) {
     const PackageFileType& type = layout.associations[i];
@@ -131,7 +131,7 @@ std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint
     PutU64(out, file.fileTime);
     PutU32(out, file.unpackedSize);
     PutText(out, file.name);
-    offset += std::uint32_t(file.data.size());
+    offset += std::uint32_t(file.DataSize());
   }
 
   PutU16(out, std::uint32_t(layout.displayIcon.size() + 1));
@@ -154,33 +154,61 @@ std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint
   return out;
 }
 
-void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
-                  const PackageLayout& layout) {
+namespace {
+
+PeHeaders StubHeaders(const std::uint8_t* stub, std::uint32_t stubSize, bool& isPe) {
+  PeHeaders pe;
+  isPe = ParsePeHeaders(stub, stubSize < PeProbeSize ? stubSize : PeProbeSize, pe);
+  return pe;
+}
+
+}  // namespace
+
+PackageStreamWriter::PackageStreamWriter(DiskFile& target, const std::uint8_t* stub,
+                                         std::uint32_t stubSize,
+                                         const std::vector<std::uint8_t>& skin)
+    : target(target),
+      start(target.Position()),
+      stubSize(stubSize),
+      isPe(false),
+      checksumAt(StubHeaders(stub, stubSize, isPe).checksumAt),
+      checksum(checksumAt) {
+  Put(stub, stubSize);
+  if (!skin.empty()) Put(skin.data(), skin.size());
+}
+
+void PackageStreamWriter::Put(const std::uint8_t* bytes, std::size_t count) {
   // DiskFile::Write takes 32-bit counts; every area fits, since the whole
   // package stays below 4 GiB.
-  std::uint64_t start = target.Position();
-  PeHeaders pe;
-  bool isPe = ParsePeHeaders(stub, stubSize < PeProbeSize ? stubSize : PeProbeSize, pe);
-  PeChecksum checksum(pe.checksumAt);
-  auto put = [&](const std::uint8_t* bytes, std::size_t count) {
-    target.Write(bytes, std::uint32_t(count));
-    checksum.Add(bytes, std::uint32_t(count));
-  };
-  put(stub, stubSize);
-  if (!layout.skin.empty()) put(layout.skin.data(), layout.skin.size());
-  for (const PackageFile& file : layout.files)
-    if (!file.data.empty()) put(file.data.data(), file.data.size());
+  target.Write(bytes, std::uint32_t(count));
+  checksum.Add(bytes, std::uint32_t(count));
+}
+
+void PackageStreamWriter::Add(const std::uint8_t* bytes, std::size_t count) {
+  Put(bytes, count);
+  streamBytes += count;
+}
+
+void PackageStreamWriter::Finish(const PackageLayout& layout) {
   std::vector<std::uint8_t> directory = EncodeDirectory(layout, stubSize);
-  put(directory.data(), directory.size());
+  Put(directory.data(), directory.size());
   if (isPe) {
     // The checksum covers the whole file, the package included.
     std::uint8_t field[4];
     PutChecksum(field, checksum.Finish());
     std::uint64_t end = target.Position();
-    target.Seek(start + pe.checksumAt);
+    target.Seek(start + checksumAt);
     target.Write(field, 4);
     target.Seek(end);
   }
+}
+
+void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
+                  const PackageLayout& layout) {
+  PackageStreamWriter writer(target, stub, stubSize, layout.skin);
+  for (const PackageFile& file : layout.files)
+    if (!file.data.empty()) writer.Add(file.data.data(), file.data.size());
+  writer.Finish(layout);
 }
 
 std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stub,

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "package/pe_image.h"
+
 class DiskFile;
 
 // One file of the software (entries 1..). Texts are ANSI bytes.
@@ -25,6 +27,11 @@ struct PackageFile {
   std::uint64_t fileTime = 0;
   std::uint32_t unpackedSize = 0;
   std::vector<std::uint8_t> data;  // the raw-deflate stream; empty for a data-only entry
+  // The stream's size when it is written apart from the layout (data empty,
+  // PackageStreamWriter); 0 otherwise.
+  std::uint64_t streamSize = 0;
+
+  std::uint64_t DataSize() const { return data.empty() ? streamSize : data.size(); }
 };
 
 struct PackageFileType {
@@ -68,6 +75,31 @@ std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint
 // stub is a PE image, its checksum is made for the whole file.
 void WritePackage(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
                   const PackageLayout& layout);
+
+// Writes a package whose file streams arrive in pieces, so that none of them
+// is ever held whole: the stub and the skin block at construction, then the
+// streams of the carried files back to back in entry order (Add), then the
+// directory (Finish, for the layout with every file's streamSize set).
+// WritePackage is this writer with the streams taken from the layout.
+class PackageStreamWriter {
+ public:
+  PackageStreamWriter(DiskFile& target, const std::uint8_t* stub, std::uint32_t stubSize,
+                      const std::vector<std::uint8_t>& skin);
+  void Add(const std::uint8_t* bytes, std::size_t count);
+  // Bytes written after the stub and the skin block so far.
+  std::uint64_t StreamBytes() const { return streamBytes; }
+  void Finish(const PackageLayout& layout);
+
+ private:
+  DiskFile& target;
+  std::uint64_t start;
+  std::uint32_t stubSize;
+  bool isPe;
+  std::uint32_t checksumAt;
+  PeChecksum checksum;  // of everything written, when the stub is a PE image
+  std::uint64_t streamBytes = 0;
+  void Put(const std::uint8_t* bytes, std::size_t count);
+};
 
 // The whole package file in memory (tests and fuzz seeds).
 std::vector<std::uint8_t> BuildPackageImage(const std::vector<std::uint8_t>& stub,

@@ -29,21 +29,45 @@ class StreamInflater : public Inflater {
 
 }  // namespace
 
-bool StreamDecodesTo(const std::vector<std::uint8_t>& stream, const std::vector<std::uint8_t>& expected) {
-  auto inflater = std::make_unique<StreamInflater>(stream);
+namespace {
+
+// Compares the decoder's output with expected in the chunks the extraction
+// asks for; the stream must end right after it.
+bool DecodesTo(Inflater& inflater, const std::uint8_t* expected, std::uint64_t size,
+               const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
+  constexpr std::uint64_t Report = 1 << 20;
   std::uint8_t chunk[ExtractChunkSize];
-  std::size_t done = 0;
+  std::uint64_t done = 0;
+  std::uint64_t reported = 0;
   try {
-    inflater->RestartInflater();
-    while (done < expected.size()) {
-      std::uint32_t want = std::uint32_t(std::min<std::size_t>(ExtractChunkSize, expected.size() - done));
-      std::uint32_t got = inflater->Inflate(chunk, want);
-      if (got == 0 || std::memcmp(chunk, expected.data() + done, got) != 0) return false;
+    inflater.RestartInflater();
+    while (done < size) {
+      std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(ExtractChunkSize, size - done));
+      std::uint32_t got = inflater.Inflate(chunk, want);
+      if (got == 0 || std::memcmp(chunk, expected + done, got) != 0) return false;
       done += got;
+      if (compared && done - reported >= Report) {
+        compared(reported, done - reported);
+        reported = done;
+      }
     }
+    if (compared && done > reported) compared(reported, done - reported);
     // Nothing may follow the file's bytes but the end of the stream.
-    return inflater->Inflate(chunk, 1) == 0 && inflater->Finished();
+    return inflater.Inflate(chunk, 1) == 0 && inflater.Finished();
   } catch (const AbortException&) {
     return false;
   }
+}
+
+}  // namespace
+
+bool StreamDecodesTo(const std::vector<std::uint8_t>& stream, const std::vector<std::uint8_t>& expected) {
+  auto inflater = std::make_unique<StreamInflater>(stream);
+  return DecodesTo(*inflater, expected.data(), expected.size(), {});
+}
+
+bool StreamDecodesTo(BufferedReader& source, const std::uint8_t* expected, std::uint64_t size,
+                     const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
+  auto inflater = std::make_unique<Inflater>(&source);
+  return DecodesTo(*inflater, expected, size, compared);
 }

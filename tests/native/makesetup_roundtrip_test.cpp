@@ -189,6 +189,69 @@ TEST_F(MakesetupRoundTrip, FiftyMegabytes) {
   RoundTrip({{"gross.bin", "program", big, ""}, {"klein.txt", "data", "klein", ""}}, 0);
 }
 
+// Files are compressed in pieces on several threads; the pieces, and so the
+// bytes, do not depend on the number of threads. Sizes around the piece size
+// and files of many pieces, extracted with the setup's own decoder.
+TEST_F(MakesetupRoundTrip, AnyNumberOfThreadsGivesTheSameBytes) {
+  const std::size_t piece = 1 << 20;
+  std::vector<SourceFile> files = {
+      {"Tool.exe", "program", Pseudorandom(100000, 30) + Text(3 * piece, 31), ""},
+      {"genau.bin", "program", Text(piece, 32), ""},
+      {"eins-mehr.bin", "data", Text(piece + 1, 33), ""},
+      {"leer.txt", "program", "", ""},
+      {"zufall.bin", "data", Pseudorandom(2 * piece + 17, 34), ""},
+      {"nullen.bin", "program", std::string(5 * piece / 2, '\0'), ""},
+  };
+  fs::path manifest = WriteManifest(files, 0);
+  std::string one;
+  for (const char* threads : {" -j 1", " -j 3", " -j 16", ""}) {
+    SCOPED_TRACE(threads);
+    RoundTrip(files, 0, threads);
+    std::string bytes = ReadBytes(folder / "RundReise.exe");
+    if (one.empty()) one = bytes;
+    EXPECT_TRUE(bytes == one);
+  }
+}
+
+// With SOURCE_DATE_EPOCH set, no file time is later than it: the same sources
+// with other times in another folder give the same installer.
+TEST_F(MakesetupRoundTrip, SourceDateEpochClampsLaterTimes) {
+  std::vector<SourceFile> files = {{"Tool.exe", "program", Text(5000, 20), ""},
+                                   {"daten.txt", "data", Text(300, 21), ""}};
+  fs::path manifest = WriteManifest(files, 1);
+  fs::path other = ScratchFolder("package_makesetup_other");
+  fs::copy(folder, other, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  SetTime(folder / "src" / "f0", 1650000000, 1);
+  SetTime(folder / "src" / "f1", 1660000000, 2);
+  SetTime(other / "src" / "f0", 1700000000, 3);
+  SetTime(other / "src" / "f1", 1600000501, 4);
+  setenv("SOURCE_DATE_EPOCH", "1600000500", 1);
+  RunResult first = RunMakesetup("build " + Quote(manifest) + " -o " + Quote(folder / "a.exe"));
+  RunResult second = RunMakesetup("build " + Quote(other / "manifest.toml") + " -o " + Quote(other / "b.exe"));
+  ASSERT_EQ(first.status, 0) << first.error;
+  ASSERT_EQ(second.status, 0) << second.error;
+  EXPECT_TRUE(ReadBytes(folder / "a.exe") == ReadBytes(other / "b.exe"));
+
+  // An earlier time stays; a later one becomes the epoch.
+  SetTime(folder / "src" / "f1", 1500000000, 700);
+  ASSERT_EQ(RunMakesetup("build " + Quote(manifest) + " -o " + Quote(folder / "a.exe")).status, 0);
+  setenv("SOURCE_DATE_EPOCH", "gestern", 1);
+  RunResult bad = RunMakesetup("build " + Quote(manifest) + " -o " + Quote(folder / "c.exe"));
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.error.find("SOURCE_DATE_EPOCH must be a number"), std::string::npos) << bad.error;
+  EXPECT_FALSE(fs::exists(folder / "c.exe"));
+  ASSERT_EQ(RunMakesetup("extract " + Quote(folder / "a.exe") + " " + Quote(folder / "x")).status, 0);
+  struct stat info;
+  ASSERT_EQ(stat((folder / "x" / "program" / "Tool.exe").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1600000500);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 0);
+  ASSERT_EQ(stat((folder / "x" / "data" / "daten.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1500000000);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 700);
+  fs::remove_all(other);
+}
+
 TEST_F(MakesetupRoundTrip, SameInputsGiveSameBytesAtEveryLevel) {
   fs::path manifest = WriteManifest({{"Tool.exe", "program", Text(100000, 17), ""},
                                      {"x.bin", "data", Pseudorandom(20000, 18), ""}},

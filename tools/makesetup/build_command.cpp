@@ -1,28 +1,36 @@
 // makesetup build: manifest -> installer.
 //
 // Order of work: read and check the manifest, check the layout against every
-// rule of the setup's reader (with placeholder data, so that a bad name is
-// reported before minutes of compression), load and compress the files, decode
-// every stream again with the setup's decoder, check again with the real
-// sizes, and only then write: into a temporary file beside
-// the output, renamed onto it when complete. A failed build leaves no output.
-// The same inputs give the same bytes: nothing but the manifest, the files and
-// their times goes into the package.
-#include <libdeflate.h>
+// rule of the setup's reader (with stand-in sizes, so that a bad name is
+// reported before minutes of compression), map the sources, then compress
+// them on every core straight into a temporary file beside the output (each
+// piece is written as soon as it and those before it are done), check again
+// with the real sizes, write the directory, and rename the file onto the
+// output. A failed build leaves no output. The same inputs give the same
+// bytes with any number of threads: nothing but the manifest, the files and
+// their times goes into the package. Before the rename, every stream is read
+// back from the written file and decoded with the setup's own decoder (on
+// every core again): what the setup could not unpack is never shipped.
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "commands.h"
 #include "default_skin.h"
 #include "files/disk_file.h"
 #include "manifest.h"
+#include "mapped_file.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
 #include "package/stream_check.h"
+#include "piece_deflate.h"
 #include "skin_commands.h"
 #include "stub_image.h"
 #include "tool_files.h"
@@ -32,32 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An empty input gets a fixed-Huffman block holding only the end-of-block
-// code: libdeflate would write an empty stored block, which setups built
-// before their decoder accepted one refuse.
-const std::vector<std::uint8_t> EmptyStream = {0x03, 0x00};
-
-struct CompressorOwner {
-  libdeflate_compressor* compressor;
-  ~CompressorOwner() { libdeflate_free_compressor(compressor); }
-};
-
-std::vector<std::uint8_t> Deflate(libdeflate_compressor* compressor,
-                                  const std::vector<std::uint8_t>& data) {
-  if (data.empty()) return EmptyStream;
-  std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
-  std::size_t size =
-      libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
-  if (size == 0) Fail("compression failed");
-  out.resize(size);
-  return out;
-}
-
 struct BuildOptions {
   std::string manifest;
   std::string output;
   std::string stub;
   int level = DefaultLevel;
+  unsigned threads = DefaultThreadCount();
 };
 
 BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
@@ -78,6 +66,12 @@ BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
           std::stoi(text) < 1 || std::stoi(text) > 12)
         FailUsage("--level must be a number from 1 (fastest) to 12 (smallest, the default)");
       options.level = std::stoi(text);
+    } else if (argument == "-j" || argument == "--jobs") {
+      const std::string& text = value();
+      if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(text) < 1)
+        FailUsage("--jobs must be a number of threads from 1 to 9999");
+      options.threads = unsigned(std::stoi(text));
     } else if (!argument.empty() && argument[0] == '-') {
       FailUsage("unknown option " + argument);
     } else if (options.manifest.empty()) {
@@ -110,6 +104,60 @@ void CheckLayout(const Manifest& manifest, const PackageLayout& layout, std::uin
   if (problem.Found()) Fail(manifest.PlaceOf(problem) + problem.text);
 }
 
+// SOURCE_DATE_EPOCH (seconds since 1970, UTC) as a FILETIME: the latest time
+// a file of a reproducible build may carry. Nothing when it is not set.
+std::optional<std::uint64_t> SourceDateEpoch() {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (!text) return std::nullopt;
+  std::string value = text;
+  if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos)
+    Fail("SOURCE_DATE_EPOCH must be a number of seconds since 1970-01-01 UTC, not \"" + value + "\"");
+  constexpr std::uint64_t UnixEpochAsFileTime = 116444736000000000ull;
+  return std::stoull(value) * 10000000ull + UnixEpochAsFileTime;
+}
+
+// Decodes every carried file's stream from the written installer with the
+// setup's decoder and compares it with the source, files spread over threads.
+// Returns the index in layout.files of the first file that does not come
+// back, or -1.
+int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& layout,
+                           std::uint64_t dataStart, const std::vector<MappedFile>& sources,
+                           unsigned threads) {
+  std::vector<std::size_t> files;
+  std::vector<std::uint64_t> offsets;
+  std::uint64_t offset = dataStart;
+  for (std::size_t i = 0; i < layout.files.size(); ++i) {
+    if (layout.files[i].folderKind == std::uint8_t(FolderKind::DataOnly)) continue;
+    files.push_back(i);
+    offsets.push_back(offset);
+    offset += layout.files[i].streamSize;
+  }
+  std::vector<char> good(files.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto work = [&]() {
+    for (std::size_t k; (k = next++) < files.size();) {
+      const MappedFile& source = sources[files[k]];
+      try {
+        BufferedReader reader;
+        reader.OpenBufferedFile(installer.c_str());
+        reader.Seek(offsets[k]);
+        good[k] = StreamDecodesTo(reader, source.Data(), source.Size(),
+                                  [&](std::uint64_t at, std::uint64_t count) { source.Release(at, count); });
+      } catch (const AbortException&) {
+        good[k] = 0;
+      }
+    }
+  };
+  if (threads > files.size()) threads = unsigned(files.size());
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!good[k]) return int(files[k]);
+  return -1;
+}
+
 // Removes the temporary output unless the build got to rename it.
 struct TemporaryOutput {
   std::string path;
@@ -130,13 +178,14 @@ int RunBuild(const std::vector<std::string>& arguments) {
   std::string stubPath = ChooseStub(options, manifest);
   PackageLayout& layout = manifest.layout;
 
-  // Every rule first, with stand-in data of the right kind.
+  // Every rule first, with stand-in sizes of the right kind.
   for (PackageFile& file : layout.files)
-    if (file.folderKind != std::uint8_t(FolderKind::DataOnly)) file.data = EmptyStream;
+    if (file.folderKind != std::uint8_t(FolderKind::DataOnly)) file.streamSize = 2;
   CheckLayout(manifest, layout, 0);
 
-  LoadedFile stub = LoadFile(stubPath);
-  std::string stubProblem = StubProblem(stub.bytes);
+  MappedFile stub;
+  stub.Open(stubPath);
+  std::string stubProblem = StubProblem(stub.Data(), stub.Size());
   if (!stubProblem.empty()) Fail("the setup stub " + stubPath + " " + stubProblem);
   if (manifest.skinPath.empty()) {
     layout.skin = DefaultSkinBlock();
@@ -148,25 +197,30 @@ int RunBuild(const std::vector<std::string>& arguments) {
       Fail(manifest.PlaceOfKey("skin") + manifest.skinPath + " is no skin block: " + problem);
   }
 
-  CompressorOwner owner{libdeflate_alloc_compressor(options.level)};
-  if (!owner.compressor) Fail("cannot start the compressor");
+  // The sources, mapped; their sizes and times go into the directory. With
+  // SOURCE_DATE_EPOCH set, no time is later than it, so that a checkout's
+  // file times do not change the installer.
+  std::optional<std::uint64_t> latest = SourceDateEpoch();
+  std::vector<MappedFile> sources(layout.files.size());
+  std::vector<const MappedFile*> carried;
+  std::vector<std::size_t> entryOf;  // carried file -> index in layout.files
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     PackageFile& file = layout.files[i];
     if (file.folderKind == std::uint8_t(FolderKind::DataOnly)) continue;
     SetErrorPlace(manifest.PlaceOfFile(i, "source"));
-    LoadedFile source = LoadFile(manifest.files[i].source);
-    file.unpackedSize = std::uint32_t(source.bytes.size());
-    if (!manifest.files[i].hasTime) file.fileTime = source.time;
-    file.data = Deflate(owner.compressor, source.bytes);
-    // What the setup cannot unpack must never be shipped: every stream is
-    // decoded by the setup's own decoder before anything is written.
-    if (!StreamDecodesTo(file.data, source.bytes))
-      Fail(manifest.PlaceOfFile(i, "source") + manifest.files[i].source +
-           ": the setup's decoder does not give back this file from its compressed data; no installer was written");
+    sources[i].Open(manifest.files[i].source);
+    file.unpackedSize = std::uint32_t(sources[i].Size());
+    if (!manifest.files[i].hasTime) {
+      file.fileTime = sources[i].Time();
+      if (latest && file.fileTime > *latest) file.fileTime = *latest;
+    }
+    file.streamSize = 0;
+    carried.push_back(&sources[i]);
+    entryOf.push_back(i);
   }
   SetErrorPlace("");
-  CheckLayout(manifest, layout, stub.bytes.size());
 
+  unsigned threadsUsed = 0;
   TemporaryOutput temporary{options.output + ".part" + std::to_string(getpid())};
   {
     // Failures of the temporary file are reported under the output's name.
@@ -175,7 +229,33 @@ int RunBuild(const std::vector<std::string>& arguments) {
     DiskFile out;
     out.SetName(temporary.path.c_str());
     out.Open(OpenMode::CreateForWrite);
-    WritePackage(out, stub.bytes.data(), std::uint32_t(stub.bytes.size()), layout);
+    PackageStreamWriter writer(out, stub.Data(), std::uint32_t(stub.Size()), layout.skin);
+    stub.Release(0, stub.Size());
+    const std::uint64_t room = 0xFFFFFFFFull - stub.Size() - layout.skin.size();
+    // Peak memory stays within 64 MiB plus the largest file's stream: besides
+    // the threads' work the process holds the skin block and about 5 MiB of
+    // its own (measured; counted as 6). The stub is mapped and given back once
+    // written.
+    DeflateOptions deflate;
+    deflate.level = options.level;
+    deflate.threads = options.threads;
+    std::uint64_t held = layout.skin.size() + (6u << 20);
+    deflate.memory = held < (64u << 20) ? (64u << 20) - held : 0;
+    threadsUsed = DeflateFiles(carried, deflate,
+                 [&](std::size_t index, const std::uint8_t* bytes, std::size_t count) {
+                   if (writer.StreamBytes() + count > room) Fail("the installer would exceed 4 GiB");
+                   writer.Add(bytes, count);
+                   layout.files[entryOf[index]].streamSize += count;
+                 });
+    // What the setup cannot unpack must never be shipped.
+    int failed = FirstStreamNotDecoding(temporary.path, layout, stub.Size() + layout.skin.size(),
+                                        sources, threadsUsed ? threadsUsed : 1);
+    if (failed >= 0)
+      Fail(manifest.PlaceOfFile(std::size_t(failed), "source") + manifest.files[std::size_t(failed)].source +
+           ": the setup's decoder does not give back this file from its compressed data; no installer was written");
+    for (MappedFile& source : sources) source.Close();
+    CheckLayout(manifest, layout, stub.Size());
+    writer.Finish(layout);
     out.Close();
     SetErrorAlias("", "");
   }
@@ -185,7 +265,8 @@ int RunBuild(const std::vector<std::string>& arguments) {
   temporary.kept = true;
 
   std::uintmax_t size = fs::file_size(options.output, error);
-  std::printf("%s: %zu files, %zu associations, %ju bytes\n", options.output.c_str(),
-              layout.files.size(), layout.associations.size(), size);
+  std::printf("%s: %zu files, %zu associations, %ju bytes (level %d, %u threads)\n",
+              options.output.c_str(), layout.files.size(), layout.associations.size(), size,
+              options.level, threadsUsed);
   return ExitDone;
 }

@@ -25,10 +25,12 @@ struct Command {
 int RunHelp(const std::vector<std::string>& arguments);
 
 const Command Commands[] = {
-    {"build", "MANIFEST.toml -o OUT.exe [--level N] [--stub SETUP.exe]",
+    {"build", "MANIFEST.toml -o OUT.exe [--level N] [-j N] [--stub SETUP.exe]",
      "Packs the files of the manifest behind the setup stub into one installer.\n"
      "  -o, --output OUT.exe  the installer to write (replaced only when complete)\n"
      "  --level N             compression level, 1 (fastest) to 12 (smallest, the default)\n"
+     "  -j, --jobs N          compress on at most N threads (default: one per core); the\n"
+     "                        installer is the same with any number\n"
      "  --stub SETUP.exe      the setup program to put in front of the package; before\n"
      "                        the manifest's \"stub\" and the installed stub\n"
      "On a terminal it shows the progress of inputs that take longer than a second.\n",

@@ -19,23 +19,22 @@ namespace {
 
 class Bytes {
  public:
-  explicit Bytes(const std::vector<std::uint8_t>& bytes) : bytes(bytes) {}
-  bool Has(std::uint64_t at, std::uint64_t count) const {
-    return at <= bytes.size() && count <= bytes.size() - at;
-  }
+  Bytes(const std::uint8_t* bytes, std::uint64_t size) : bytes(bytes), size(size) {}
+  bool Has(std::uint64_t at, std::uint64_t count) const { return at <= size && count <= size - at; }
   std::uint32_t U16(std::uint64_t at) const { return bytes[at] | (bytes[at + 1] << 8); }
   std::uint32_t U32(std::uint64_t at) const { return U16(at) | (U16(at + 2) << 16); }
-  const std::uint8_t* At(std::uint64_t at) const { return bytes.data() + at; }
-  std::uint64_t Size() const { return bytes.size(); }
+  const std::uint8_t* At(std::uint64_t at) const { return bytes + at; }
+  std::uint64_t Size() const { return size; }
 
  private:
-  const std::vector<std::uint8_t>& bytes;
+  const std::uint8_t* bytes;
+  std::uint64_t size;
 };
 
 }  // namespace
 
-std::string StubProblem(const std::vector<std::uint8_t>& data) {
-  Bytes bytes(data);
+std::string StubProblem(const std::uint8_t* data, std::uint64_t size) {
+  Bytes bytes(data, size);
   const std::string notPe = "is not a Windows program (no PE image)";
   if (!bytes.Has(0, 0x40) || data[0] != 'M' || data[1] != 'Z') return notPe;
   std::uint64_t pe = bytes.U32(0x3C);
@@ -88,7 +87,7 @@ std::string StubProblem(const std::vector<std::uint8_t>& data) {
     PackageDirectory directory;
     Log* previous = CurrentLog;
     CurrentLog = &SilentLog;  // a stub without package is the usual case, not an error
-    bool installer = ReadPackageDirectoryFromMemory(directory, "stub", data.data(), data.size());
+    bool installer = ReadPackageDirectoryFromMemory(directory, "stub", data, size);
     CurrentLog = previous;
     if (installer)
       return "is an installer already: a package is appended to it; use the plain setup.exe";

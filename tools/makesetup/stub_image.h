@@ -9,4 +9,4 @@
 #include <vector>
 
 // Empty when the bytes are such a stub, else what is wrong with them.
-std::string StubProblem(const std::vector<std::uint8_t>& bytes);
+std::string StubProblem(const std::uint8_t* bytes, std::uint64_t size);
