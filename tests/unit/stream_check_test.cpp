@@ -3,10 +3,12 @@
 // there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "files/disk_file.h"
 #include "package/stream_check.h"
 
 namespace {
@@ -59,6 +61,39 @@ TEST(StreamCheck, EmptyFiles) {
   EXPECT_FALSE(StreamDecodesTo(endOfBlockOnly, Text("x")));
   EXPECT_FALSE(StreamDecodesTo(StoredStream({Text("x")}), {}));
   EXPECT_FALSE(StreamDecodesTo({}, {}));
+}
+
+// Read back from a file: the stream starts where the reader stands, and every
+// byte of the file is reported as compared, in order, once.
+TEST(StreamCheck, StreamReadFromAReaderAtItsPosition) {
+  Bytes big(3u << 20);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i * 7 + i / 1000);
+  std::vector<Bytes> parts;
+  for (std::size_t at = 0; at < big.size(); at += 65535)
+    parts.emplace_back(big.begin() + at, big.begin() + std::min(big.size(), at + 65535));
+  Bytes file = Text("davor");
+  Bytes stream = StoredStream(parts);
+  file.insert(file.end(), stream.begin(), stream.end());
+  file.push_back(0xEE);  // what follows the stream in an installer
+
+  auto check = [&](const Bytes& expected, std::uint64_t* covered) {
+    BufferedReader reader;
+    reader.OpenMemory("paket.exe", file.data(), std::uint32_t(file.size()));
+    reader.Seek(5);
+    return StreamDecodesTo(reader, expected.data(), expected.size(),
+                           [covered](std::uint64_t at, std::uint64_t count) {
+                             EXPECT_EQ(at, *covered);
+                             *covered += count;
+                           });
+  };
+  std::uint64_t covered = 0;
+  EXPECT_TRUE(check(big, &covered));
+  EXPECT_EQ(covered, big.size());
+  Bytes changed = big;
+  changed[2u << 20] ^= 1;
+  covered = 0;
+  EXPECT_FALSE(check(changed, &covered));
+  EXPECT_LT(covered, big.size());
 }
 
 }  // namespace
