@@ -17,68 +17,24 @@
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "files/disk_file.h"
 #include "package/inflater.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bench::Bytes;
+using bench::DllData;
+using bench::TextData;
 
 constexpr std::uint32_t Request = 8192;
 
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-Bytes TextData() {
-  Bytes data;
-  const std::string folder = "/usr/share/common-licenses/";
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      Bytes file = ReadFileBytes(folder + entry->d_name);
-      data.insert(data.end(), file.begin(), file.end());
-    }
-    closedir(dir);
-  }
-  return data;
-}
-
-Bytes DllData() {
-  Bytes data;
-  const char* names[] = {"kernel32.dll", "user32.dll", "comctl32.dll", "advapi32.dll"};
-  for (const char* name : names) {
-    Bytes file = ReadFileBytes(std::string("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/") + name);
-    data.insert(data.end(), file.begin(), file.end());
-  }
-  return data;
-}
-
-Bytes Compress(const Bytes& data) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
-  Bytes out(libdeflate_deflate_compress_bound(compressor, data.size()));
-  out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
-  libdeflate_free_compressor(compressor);
-  return out;
-}
-
-struct Stream {
-  Bytes compressed;
-  std::size_t size = 0;
-};
-
-const Stream& GetStream(const std::string& name) {
-  static std::map<std::string, Stream> streams;
-  auto found = streams.find(name);
-  if (found != streams.end()) return found->second;
-  Bytes data = name == "text" ? TextData() : DllData();
-  Stream stream{Compress(data), data.size()};
-  return streams.emplace(name, std::move(stream)).first->second;
+const bench::Stream& GetStream(const std::string& name) {
+  return bench::CompressedStream(name, [](const std::string& set) { return set == "text" ? TextData() : DllData(); });
 }
 
 void InflateOurs(benchmark::State& state, const std::string& name) {
-  const Stream& stream = GetStream(name);
+  const bench::Stream& stream = GetStream(name);
   if (stream.size == 0) {
     state.SkipWithError("no data on this machine");
     return;
@@ -99,7 +55,7 @@ void InflateOurs(benchmark::State& state, const std::string& name) {
 }
 
 void InflateZlib(benchmark::State& state, const std::string& name) {
-  const Stream& stream = GetStream(name);
+  const bench::Stream& stream = GetStream(name);
   if (stream.size == 0) {
     state.SkipWithError("no data on this machine");
     return;
@@ -126,19 +82,6 @@ void InflateZlib(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(stream.size));
 }
 
-// Keeps the throughput of every run so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end() && !run.error_occurred) rates[run.benchmark_name()] = found->second;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +92,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"text", "dll"}) {
     auto ours = reporter.rates.find(std::string("Inflate/") + name);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "default_skin.h"
 #include "files/disk_file.h"
 #include "images/png_decoder.h"
@@ -100,25 +101,13 @@ void DecodeLibpng(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TotalBytes());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end() && !run.error_occurred) rates[run.benchmark_name()] = found->second;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PngDecoder/default-skin", DecodeOurs)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Libpng/default-skin", DecodeLibpng)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto ours = reporter.rates.find("PngDecoder/default-skin");
   auto libpng = reporter.rates.find("Libpng/default-skin");

@@ -8,6 +8,7 @@
 #include "files/disk_file.h"
 #include "files/log.h"
 #include "files/paths.h"
+#include "package/crc32.h"
 #include "package/package_directory.h"
 #include "setup/setup_context.h"
 
@@ -31,12 +32,14 @@ void ExtractEntry(SetupContext& context, const PackageEntry& entry, DiskFile& fi
   auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
   std::uint32_t filled = 0;
   std::uint32_t remaining = entry.unpackedSize;
+  Crc32 crc;
   try {
     context.inflater.RestartInflater();
     while (remaining > 0) {
       std::uint32_t n = context.inflater.Inflate(
           buffer.get() + filled, std::min<std::uint32_t>(ExtractChunkSize, remaining));
       if (n == 0) break;
+      crc.Add(buffer.get() + filled, n);
       filled += n;
       remaining -= n;
       if (ExtractWriteSize - filled < ExtractChunkSize) {
@@ -53,6 +56,10 @@ void ExtractEntry(SetupContext& context, const PackageEntry& entry, DiskFile& fi
   }
   // A stream that ends early would leave a cut file that looks complete.
   if (remaining > 0) ReportBrokenData(context.source);
+  // A damaged stored block decodes without complaint: only the recorded CRC
+  // tells that the file is not what the publisher packed.
+  if (entry.checked && crc.Value() != entry.crc)
+    LogErrorF(DamagedFileText, entry.name.c_str());
 }
 
 const Text& EntryFolder(const PackageDirectory& directory, const PackageEntry& entry) {

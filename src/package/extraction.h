@@ -19,9 +19,14 @@ inline constexpr unsigned ExtractChunkSize = 8192;
 // ... and written to the file in pieces of up to this size.
 inline constexpr unsigned ExtractWriteSize = 65536;
 
+// The line of a file whose unpacked bytes do not match the recorded CRC.
+inline constexpr char DamagedFileText[] = "Prüfsummenfehler in der Datei: %s";
+
 // Decompresses entry into the open file. The context's source must stand at
 // the entry's data. A stream that is invalid or ends before unpackedSize bytes
-// aborts with "Lesefehler in der Datei: %s" naming the package file.
+// aborts with "Lesefehler in der Datei: %s" naming the package file; an entry
+// with a recorded CRC that its bytes do not match aborts with DamagedFileText
+// naming the entry.
 void ExtractEntry(SetupContext& context, const PackageEntry& entry, DiskFile& file);
 
 // The folder of an entry in directory (program folder for kind 0, data folder

@@ -83,7 +83,15 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
   file.Open(OpenMode::CreateForWrite);  // clears a read-only attribute first
   progress.filePlaced = true;
   context.source.Seek(entry.dataOffset);
-  ExtractEntry(context, entry, file);
+  try {
+    ExtractEntry(context, entry, file);
+  } catch (const AbortException&) {
+    // A cut or damaged file must not stay behind looking installed; the
+    // reason has been logged, and the next run extracts the file again.
+    file.Close();
+    DeleteFile(path, DeleteReport::ReportNothing);
+    throw;
+  }
   file.SetTime(entry.fileTime);
   file.Close();
 }

@@ -20,6 +20,7 @@
 #include "files/disk_file.h"
 #include "files/log.h"
 #include "package/entry_names.h"
+#include "package/integrity.h"
 #include "package/pe_image.h"
 
 Text PackageName;
@@ -156,6 +157,59 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
   }
 }
 
+// The record's rules: it describes this very directory, whose bytes up to the
+// trailer (directorySize of them, when all were read) match its CRC.
+void ApplyIntegrity(const IntegrityRecord& record, const std::uint8_t* bytes, std::uint32_t size,
+                    const DirectoryPlace& place, PackageDirectory& scratch) {
+  if (!record.filled) return;
+  std::uint32_t records = scratch.entryCount < 1 ? 1 : scratch.entryCount;
+  if (record.entryCount != records || record.directoryOffset != place.offset) Invalid();
+  if (place.end - TrailerSize - place.offset != size) Invalid();
+  if (DirectoryCrc(bytes, size) != record.directoryCrc) Invalid();
+  for (std::uint32_t i = 0; i < records; ++i) {
+    scratch.entries[i]->checked = true;
+    scratch.entries[i]->crc = record.entryCrc[i];
+  }
+}
+
+// The resource directory is read whole to find the record in it; larger ones
+// than this are no stub of ours.
+constexpr std::uint32_t MaxResourceBytes = 16u << 20;
+
+// Reads the program's integrity record (unfilled when there is none).
+IntegrityRecord ReadIntegrity(DiskFile& file, const PeHeaders& pe) {
+  IntegrityRecord record;
+  std::uint32_t at = 0;
+  if (pe.resourceSize == 0 || pe.resourceSize > MaxResourceBytes ||
+      !FileOffsetOf(pe, pe.resourceAddress, pe.resourceSize, at) ||
+      std::uint64_t(at) + pe.resourceSize > file.GetSize())
+    return record;
+  std::vector<std::uint8_t> resources(pe.resourceSize);
+  file.Seek(at);
+  file.ReadExact(resources.data(), pe.resourceSize);
+  std::uint32_t offset = 0;
+  if (!FindIntegrityRecord(pe, resources.data(), offset) ||
+      std::uint64_t(offset) + IntegrityRecordSize > file.GetSize())
+    return record;
+  std::uint8_t bytes[IntegrityRecordSize];
+  file.Seek(offset);
+  file.ReadExact(bytes, IntegrityRecordSize);
+  DecodeIntegrityRecord(bytes, record);
+  return record;
+}
+
+IntegrityRecord ReadIntegrity(const std::uint8_t* file, std::uint64_t size, const PeHeaders& pe) {
+  IntegrityRecord record;
+  std::uint32_t at = 0, offset = 0;
+  if (pe.resourceSize == 0 || !FileOffsetOf(pe, pe.resourceAddress, pe.resourceSize, at) ||
+      std::uint64_t(at) + pe.resourceSize > size ||
+      !FindIntegrityRecord(pe, file + at, offset) ||
+      std::uint64_t(offset) + IntegrityRecordSize > size)
+    return record;
+  DecodeIntegrityRecord(file + offset, record);
+  return record;
+}
+
 // Empties the parts of the directory that come from the file.
 void DropFileContents(PackageDirectory& directory) {
   ReleasePackageDirectory(directory);
@@ -224,7 +278,8 @@ bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
   try {
     file.SetName(path);
     file.Open(OpenMode::ReadShared);
-    place.end = FindPackageEnd(file);
+    PeHeaders pe;
+    place.end = FindPackageEnd(file, &pe);
     if (place.end < TrailerSize) Invalid();
     std::uint8_t trailer[TrailerSize];
     file.Seek(place.end - TrailerSize);
@@ -234,8 +289,10 @@ bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
     std::vector<std::uint8_t> bytes(size);
     file.Seek(place.offset);
     file.ReadExact(bytes.data(), size);
+    IntegrityRecord record = ReadIntegrity(file, pe);
     file.Close();
     DecodeDirectory(bytes.data(), size, place, scratch, name);
+    ApplyIntegrity(record, bytes.data(), size, place, scratch);
   } catch (const AbortException&) {
     file.Close();
     DropFileContents(directory);
@@ -259,6 +316,7 @@ bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* nam
     place.offset = GetU32(bytes + place.end - TrailerSize);
     std::uint32_t length = DirectoryBytes(place);
     DecodeDirectory(bytes + place.offset, length, place, scratch, packageName);
+    if (isPe) ApplyIntegrity(ReadIntegrity(bytes, size, headers), bytes + place.offset, length, place, scratch);
   } catch (const AbortException&) {
     DropFileContents(directory);
     return false;

@@ -37,6 +37,10 @@ struct PackageEntry {
   std::uint64_t fileTime = 0;      // FILETIME of the file
   std::uint32_t unpackedSize = 0;
   Text name;                       // relative to its folder; empty for entry 0
+  // Not part of the record: the CRC-32 of the unpacked bytes that the
+  // program's integrity record gives (integrity.h), when it has one.
+  bool checked = false;
+  std::uint32_t crc = 0;
 };
 
 // One file-association record: three texts (extension without the dot, the
@@ -115,7 +119,9 @@ inline constexpr std::uint32_t MaxDirectorySize =
     MaxAssociations * (AssociationFixedSize + 0xFFFF) + 2;
 
 // Reads the package directory of the file at path into directory and fills
-// PackageName. On any failure the reason has been logged (the file layer's
+// PackageName. When the program carries a filled integrity record, the
+// directory must match its CRC (or the package is invalid) and every entry
+// takes its recorded CRC. On any failure the reason has been logged (the file layer's
 // line, or InvalidPackageText), the directory holds no entries or associations
 // (its options and folders stay) and false is returned. Never aborts.
 bool ReadPackageDirectory(PackageDirectory& directory, const char* path);

@@ -4,6 +4,7 @@
 
 #include "files/disk_file.h"
 #include "package/entry_names.h"
+#include "package/integrity.h"
 #include "package/package_directory.h"
 #include "package/pe_image.h"
 
@@ -173,6 +174,7 @@ PackageStreamWriter::PackageStreamWriter(DiskFile& target, const std::uint8_t* s
       isPe(false),
       checksumAt(StubHeaders(stub, stubSize, isPe).checksumAt),
       checksum(checksumAt) {
+  if (FindIntegrityRecordIn(stub, stubSize, recordAt)) record.assign(stub + recordAt, stub + recordAt + IntegrityRecordSize);
   Put(stub, stubSize);
   if (!skin.empty()) Put(skin.data(), skin.size());
 }
@@ -189,9 +191,29 @@ void PackageStreamWriter::Add(const std::uint8_t* bytes, std::size_t count) {
   streamBytes += count;
 }
 
-void PackageStreamWriter::Finish(const PackageLayout& layout) {
+void PackageStreamWriter::Finish(const PackageLayout& layout, const IntegrityRecord* integrity) {
   std::vector<std::uint8_t> directory = EncodeDirectory(layout, stubSize);
   Put(directory.data(), directory.size());
+  if (integrity && !record.empty()) {
+    // The record describes this directory, known only now: it is written
+    // over the stub's empty one, and the checksum trades the old bytes for
+    // the new.
+    IntegrityRecord filled = *integrity;
+    std::uint32_t size = std::uint32_t(directory.size() - TrailerSize);
+    const std::uint8_t* trailer = directory.data() + size;
+    filled.filled = true;
+    filled.entryCount = std::uint32_t(layout.files.size() + 1);
+    filled.directoryOffset = std::uint32_t(trailer[0]) | (std::uint32_t(trailer[1]) << 8) |
+                             (std::uint32_t(trailer[2]) << 16) | (std::uint32_t(trailer[3]) << 24);
+    filled.directoryCrc = DirectoryCrc(directory.data(), size);
+    std::vector<std::uint8_t> bytes(IntegrityRecordSize);
+    EncodeIntegrityRecord(filled, bytes.data());
+    checksum.Replace(recordAt, record.data(), bytes.data(), IntegrityRecordSize);
+    std::uint64_t end = target.Position();
+    target.Seek(start + recordAt);
+    target.Write(bytes.data(), IntegrityRecordSize);
+    target.Seek(end);
+  }
   if (isPe) {
     // The checksum covers the whole file, the package included.
     std::uint8_t field[4];

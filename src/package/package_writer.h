@@ -16,6 +16,7 @@
 #include "package/pe_image.h"
 
 class DiskFile;
+struct IntegrityRecord;
 
 // One file of the software (entries 1..). Texts are ANSI bytes.
 struct PackageFile {
@@ -88,7 +89,10 @@ class PackageStreamWriter {
   void Add(const std::uint8_t* bytes, std::size_t count);
   // Bytes written after the stub and the skin block so far.
   std::uint64_t StreamBytes() const { return streamBytes; }
-  void Finish(const PackageLayout& layout);
+  // Writes the directory and the trailer. With integrity (the CRCs of the
+  // entries), the stub's integrity record, when it has one, is filled in for
+  // this package; the checksum then covers the filled record.
+  void Finish(const PackageLayout& layout, const IntegrityRecord* integrity = nullptr);
 
  private:
   DiskFile& target;
@@ -98,6 +102,8 @@ class PackageStreamWriter {
   std::uint32_t checksumAt;
   PeChecksum checksum;  // of everything written, when the stub is a PE image
   std::uint64_t streamBytes = 0;
+  std::uint32_t recordAt = 0;  // of the stub's integrity record, 0: none
+  std::vector<std::uint8_t> record;  // its bytes as the stub has them
   void Put(const std::uint8_t* bytes, std::size_t count);
 };
 

@@ -114,6 +114,17 @@ void PeChecksum::Add(const std::uint8_t* bytes, std::uint32_t count) {
   position += count;
 }
 
+void PeChecksum::Replace(std::uint64_t at, const std::uint8_t* oldBytes, const std::uint8_t* newBytes,
+                         std::uint32_t count) {
+  // The sum is kept unfolded, so taking words out is exact.
+  for (std::uint32_t i = 0; i < count; ++i, ++at) {
+    if (at >= skipAt && at < skipAt + 4) continue;
+    unsigned shift = (at & 1) ? 8 : 0;
+    sum -= std::uint64_t(oldBytes[i]) << shift;
+    sum += std::uint64_t(newBytes[i]) << shift;
+  }
+}
+
 std::uint32_t PeChecksum::Finish() const {
   std::uint64_t folded = sum;
   while (folded >> 16) folded = (folded & 0xFFFF) + (folded >> 16);

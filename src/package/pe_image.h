@@ -67,6 +67,9 @@ class PeChecksum {
  public:
   explicit PeChecksum(std::uint32_t checksumAt) : skipAt(checksumAt) {}
   void Add(const std::uint8_t* bytes, std::uint32_t count);
+  // Counts newBytes instead of the oldBytes added before at position.
+  void Replace(std::uint64_t at, const std::uint8_t* oldBytes, const std::uint8_t* newBytes,
+               std::uint32_t count);
   std::uint32_t Finish() const;
 
  private:

@@ -123,4 +123,51 @@ TEST_F(SignedInstaller, CopyOfASignedPatchIsCleanlyUnsigned) {
   EXPECT_EQ(ReadBytes(folder / "out/program/Tool.exe"), ReadBytes(folder / "tool.bin"));
 }
 
+// One byte changed in a stored block (random bytes) and in Huffman codes (a
+// text): list names the entry, extract stops there and leaves nothing of it;
+// for a signed installer osslsigncode finds the digest broken as well.
+TEST_F(SignedInstaller, DamagedEntriesAreReportedByListAndExtract) {
+  fs::path plain = Build("setup", false);
+  fs::path signedInstaller = Sign(plain);
+  for (const fs::path& good : {plain, signedInstaller}) {
+    SCOPED_TRACE(good.filename().string());
+    RunResult listed = RunMakesetup("list " + Quote(good));
+    ASSERT_EQ(listed.status, 0) << listed.error;
+    EXPECT_NE(listed.output.find("CRC-32 recorded for every file, all match"), std::string::npos);
+    PackageDirectory directory;
+    {
+      CaptureLog log;
+      ASSERT_TRUE(ReadPackageDirectory(directory, good.c_str()));
+    }
+    std::string bytes = ReadBytes(good);
+    const std::uint32_t ends[] = {0, directory.entries[2]->dataOffset, directory.directoryOffset};
+    for (int index : {1, 2}) {
+      const PackageEntry& entry = *directory.entries[index];
+      SCOPED_TRACE(entry.name.c_str());
+      std::string damaged = bytes;
+      damaged[(entry.dataOffset + ends[index]) / 2] ^= 0x04;
+      fs::path file = folder / "damaged.exe";
+      WriteBytes(file, damaged);
+      std::string what = "entry " + std::to_string(index) + " (" + entry.name.c_str() + ")";
+      RunResult list = RunMakesetup("list " + Quote(file));
+      EXPECT_EQ(list.status, 1);
+      EXPECT_NE(list.error.find(what), std::string::npos) << list.error;
+      fs::remove_all(folder / "out");
+      RunResult extract = RunMakesetup("extract " + Quote(file) + " " + Quote(folder / "out"));
+      EXPECT_EQ(extract.status, 1);
+      EXPECT_FALSE(fs::exists(folder / "out/program" / entry.name.c_str()));
+      if (good == signedInstaller) {
+        EXPECT_NE(Verify(file).status, 0);
+      }
+    }
+    // The directory is checked as well: the reader refuses a changed name.
+    std::string renamed = bytes;
+    renamed[directory.directoryOffset + 10] ^= 0x01;
+    WriteBytes(folder / "renamed.exe", renamed);
+    RunResult list = RunMakesetup("list " + Quote(folder / "renamed.exe"));
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.error.find("Ung"), std::string::npos) << list.error;
+  }
+}
+
 }  // namespace

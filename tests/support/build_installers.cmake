@@ -1,6 +1,8 @@
 # Builds one installer per manifest of a folder with makesetup:
 #   cmake -DMAKESETUP=... -DSTUB=setup.exe -DMANIFESTS=folder -DOUT=folder
-#         [-DEXTRA=file;file] [-DSIGN=ON] -P build_installers.cmake
+#         [-DEXTRA=file;file] [-DRANDOM=name] [-DSIGN=ON] -P build_installers.cmake
+# RANDOM names a file of 200000 random bytes made beside the sources, which
+# the compressor can only store.
 # With SIGN, each installer is also signed by osslsigncode into NAME-signed.exe
 # with a throwaway certificate made by openssl (OUT/signing/cert.pem).
 # The manifests and their sources are copied into OUT/sources first, with the
@@ -14,6 +16,12 @@ file(COPY "${MANIFESTS}/" DESTINATION "${sources}")
 foreach(extra ${EXTRA})
   file(COPY "${extra}" DESTINATION "${sources}")
 endforeach()
+if(RANDOM)
+  execute_process(COMMAND openssl rand -out "${sources}/${RANDOM}" 200000 RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "openssl could not make ${RANDOM}")
+  endif()
+endif()
 file(GLOB manifests "${sources}/*.toml")
 foreach(manifest ${manifests})
   get_filename_component(name ${manifest} NAME_WE)

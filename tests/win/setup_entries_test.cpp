@@ -333,9 +333,10 @@ TEST_F(ExtractionTest, AbortedExtractionLeavesTheInstalledStateAsPlaced) {
                  AbortException);
     EXPECT_EQ(log.errors, (Names{"Lesefehler in der Datei: " + package}));
     EXPECT_EQ(Content(prog("a.txt")), "ganz");
-    EXPECT_TRUE(Exists(prog("b.txt")));  // begun, so recorded for removal
+    EXPECT_FALSE(Exists(prog("b.txt")));  // its cut bytes are gone ...
+    EXPECT_TRUE(Exists(prog("a.txt")));
     EXPECT_FALSE(Exists(prog("c.txt")));
-    EXPECT_EQ(InstalledNames(), (Names{"a.txt", expected}));
+    EXPECT_EQ(InstalledNames(), (Names{"a.txt", expected}));  // ... but it was begun, so recorded for removal
   }
 }
 

@@ -8,7 +8,7 @@ set(runs_packages ${CMAKE_BINARY_DIR}/runs_packages)
 add_test(NAME ${TEST_NAME}.packages
          COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${runs_trees}/${runs_native}/tools/makesetup/makesetup
                  -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/runs
-                 -DEXTRA=$<TARGET_FILE:service_program_stops> -DOUT=${runs_packages} -DSIGN=ON
+                 -DEXTRA=$<TARGET_FILE:service_program_stops> -DOUT=${runs_packages} -DSIGN=ON -DRANDOM=zufall.bin
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
 set_tests_properties(${TEST_NAME}.packages PROPERTIES FIXTURES_SETUP runs_packages)
 # The runs change the machine PATH and the shared start-menu folder.

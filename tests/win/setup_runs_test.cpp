@@ -10,10 +10,13 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/windows_api.h"
+#include "files/disk_file.h"
 #include "files/working_folders.h"
+#include "package/inflater.h"
 #include "package/package_directory.h"
 #include "setup/runs.h"
 #include "setup/setup_context.h"
@@ -303,16 +306,18 @@ TEST_F(Runs, SignedInstallersInstallRepairAndRemoveThroughTheirCopy) {
   ExpectInstalled(programFolder, true);
 
   std::string update = Installer("v2-signed");
+  std::string moved = root + "\\Neu\\RunsDemo";
   decision = Start(update);
   EXPECT_EQ(decision.mode, SetupMode::Update);
-  Choose(decision, programFolder, dataFolder);
+  Choose(decision, moved, dataFolder);
   ASSERT_TRUE(Install(update)) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(Content(Copy()), Content(update));
   std::string patch = Installer("patch-signed");
   decision = Start(patch);
   EXPECT_EQ(decision.mode, SetupMode::Patch);
-  Choose(decision, programFolder, dataFolder);
+  Choose(decision, moved, dataFolder);
   ASSERT_TRUE(Install(patch)) << ::testing::PrintToString(log.lines);
-  EXPECT_EQ(Content(programFolder + "\\RunsMain.exe"), "RunsMain Version 2 (Patch)\r\n");
+  EXPECT_EQ(Content(moved + "\\RunsMain.exe"), "RunsMain Version 2 (Patch)\r\n");
   // The unsigned copy is the patch without its table.
   EXPECT_EQ(Content(Copy()).size(), Content(Installer("patch")).size());
 
@@ -320,7 +325,82 @@ TEST_F(Runs, SignedInstallersInstallRepairAndRemoveThroughTheirCopy) {
   EXPECT_EQ(decision.mode, SetupMode::Repair);
   ASSERT_TRUE(decision.removeEnabled);
   ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
-  ExpectNothingInstalled(programFolder);
+  ExpectNothingInstalled(moved);
+}
+
+// The first byte from the middle of the entry's data on whose change the
+// decoder does not notice anything: the stream still unpacks to the entry's
+// size, with other bytes. Only the recorded CRC can tell.
+std::size_t UnnoticedChange(std::string& bytes, const PackageEntry& entry, std::uint32_t dataEnd) {
+  std::string original;
+  auto unpack = [&](std::string& out) {
+    BufferedReader reader;
+    reader.OpenMemory("damaged", bytes.data(), std::uint32_t(bytes.size()));
+    Inflater inflater(&reader);
+    reader.Seek(entry.dataOffset);
+    inflater.RestartInflater();
+    out.assign(entry.unpackedSize, 0);
+    std::uint32_t done = 0;
+    try {
+      while (done < entry.unpackedSize) {
+        std::uint32_t got = inflater.Inflate(reinterpret_cast<std::uint8_t*>(out.data()) + done,
+                                             std::min<std::uint32_t>(8192, entry.unpackedSize - done));
+        if (got == 0) return false;
+        done += got;
+      }
+    } catch (const AbortException&) {
+      return false;
+    }
+    return true;
+  };
+  if (!unpack(original)) return std::string::npos;
+  for (std::size_t at = (entry.dataOffset + dataEnd) / 2; at < dataEnd; ++at) {
+    bytes[at] ^= 0x04;
+    std::string changed;
+    bool unnoticed = unpack(changed) && changed != original;
+    bytes[at] ^= 0x04;
+    if (unnoticed) return at;
+  }
+  return std::string::npos;
+}
+
+// One byte changed in a text's Huffman codes and in a stored block, signed or
+// not: the run stops at that file with its line and leaves nothing of it;
+// the good installer then completes.
+TEST_F(Runs, DamagedFilesAreRefusedAndTheGoodInstallerCompletes) {
+  std::string damaged = root + "\\damaged.exe";
+  for (const char* name : {"checked", "checked-signed"}) {
+    SCOPED_TRACE(name);
+    std::string good = Installer(name);
+    ModeDecision decision = Start(good);
+    std::string bytes = ReadWholeFile(good);
+    for (int index : {1, 2}) {
+      const PackageEntry& entry = *Context.package.entries[index];
+      std::string file = entry.name.c_str();
+      SCOPED_TRACE(file);
+      std::uint32_t dataEnd = index + 1 < Context.package.entryCount
+                                  ? Context.package.entries[index + 1]->dataOffset
+                                  : Context.package.directoryOffset;
+      std::string changed = bytes;
+      std::size_t at = UnnoticedChange(changed, entry, dataEnd);
+      ASSERT_NE(at, std::string::npos);
+      changed[at] ^= 0x04;
+      ASSERT_TRUE(WriteWholeFile(damaged, changed));
+      decision = Start(damaged);
+      Choose(decision, programFolder, dataFolder, false, false, false);
+      EXPECT_FALSE(Install(damaged));
+      EXPECT_EQ(log.errors, std::vector<std::string>{"Prüfsummenfehler in der Datei: " + file});
+      EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+      EXPECT_FALSE(Exists(programFolder + "\\" + file));
+    }
+    decision = Start(good);
+    Choose(decision, programFolder, dataFolder, false, false, false);
+    ASSERT_TRUE(Install(good)) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(Content(programFolder + "\\RunsMain.exe"), Content(Packages + "\\sources\\main.txt"));
+    EXPECT_EQ(Content(programFolder + "\\zufall.bin"), Content(Packages + "\\sources\\zufall.bin"));
+    ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+    EXPECT_FALSE(Exists(programFolder));
+  }
 }
 
 TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {

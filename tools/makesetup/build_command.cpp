@@ -27,6 +27,8 @@
 #include "files/disk_file.h"
 #include "manifest.h"
 #include "mapped_file.h"
+#include "package/crc32.h"
+#include "package/integrity.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
 #include "package/stream_check.h"
@@ -204,12 +206,16 @@ int RunBuild(const std::vector<std::string>& arguments) {
   std::vector<MappedFile> sources(layout.files.size());
   std::vector<const MappedFile*> carried;
   std::vector<std::size_t> entryOf;  // carried file -> index in layout.files
+  // What the setup checks every unpacked file against.
+  IntegrityRecord integrity;
+  integrity.entryCrc[0] = Crc32Of(layout.skin.data(), layout.skin.size());
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     PackageFile& file = layout.files[i];
     if (file.folderKind == std::uint8_t(FolderKind::DataOnly)) continue;
     SetErrorPlace(manifest.PlaceOfFile(i, "source"));
     sources[i].Open(manifest.files[i].source);
     file.unpackedSize = std::uint32_t(sources[i].Size());
+    integrity.entryCrc[i + 1] = Crc32Of(sources[i].Data(), sources[i].Size());
     if (!manifest.files[i].hasTime) {
       file.fileTime = sources[i].Time();
       if (latest && file.fileTime > *latest) file.fileTime = *latest;
@@ -255,7 +261,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
            ": the setup's decoder does not give back this file from its compressed data; no installer was written");
     for (MappedFile& source : sources) source.Close();
     CheckLayout(manifest, layout, stub.Size());
-    writer.Finish(layout);
+    writer.Finish(layout, &integrity);
     out.Close();
     SetErrorAlias("", "");
   }

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "files/disk_file.h"
 #include "installer_reading.h"
+#include "package/crc32.h"
 #include "package/inflater.h"
 #include "tool_files.h"
 #include "tool_log.h"
@@ -40,18 +41,25 @@ void ExtractEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chun
   DiskFile out;
   out.SetName(target.string().c_str());
   out.Open(OpenMode::CreateForWrite);
-  reader.Seek(entry.dataOffset);
-  inflater.RestartInflater();
-  std::uint32_t left = entry.unpackedSize;
-  while (left > 0) {
-    std::uint32_t want = left < ChunkSize ? left : ChunkSize;
-    std::uint32_t got = inflater.Inflate(chunk, want);
-    if (got == 0) Fail(target.string() + ": the compressed data ends before the file's size");
-    out.Write(chunk, got);
-    left -= got;
-  }
+  // Nothing of a file that does not unpack whole and unchanged stays behind.
+  struct Partial {
+    const fs::path& path;
+    bool done = false;
+    ~Partial() {
+      std::error_code error;
+      if (!done) fs::remove(path, error);
+    }
+  } partial{target};
+  UnpackResult result = UnpackEntry(reader, inflater, chunk, ChunkSize, entry,
+                                    [&](const std::uint8_t* bytes, std::uint32_t count) {
+                                      out.Write(bytes, count);
+                                    });
+  if (result == UnpackResult::Short)
+    Fail(target.string() + ": the compressed data ends before the file's size");
+  if (result == UnpackResult::Damaged) Fail(DamagedEntryText(entry, target.string()));
   out.SetTime(entry.fileTime);
   out.Close();
+  partial.done = true;
 }
 
 }  // namespace
@@ -73,6 +81,8 @@ int RunExtract(const std::vector<std::string>& arguments) {
   std::vector<std::uint8_t> block(skin.unpackedSize);
   reader.Seek(skin.dataOffset);
   if (!block.empty()) reader.ReadExact(block.data(), std::uint32_t(block.size()));
+  if (skin.checked && Crc32Of(block.data(), block.size()) != skin.crc)
+    Fail(DamagedEntryText(skin, "entry 0 (the skin block)"));
   SaveFile((folder / "skin.bin").string(), block.data(), block.size());
 
   int written = 0;

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "files/disk_file.h"
 #include "files/log.h"
+#include "package/crc32.h"
+#include "package/inflater.h"
 #include "tool_log.h"
 
 void ReadInstaller(const std::string& path, PackageDirectory& directory) {
@@ -63,4 +66,29 @@ std::uint64_t StoredSize(const PackageDirectory& directory, int index) {
     if (other.dataOffset > start && other.dataOffset < end) end = other.dataOffset;
   }
   return end - start;
+}
+
+UnpackResult UnpackEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
+                         std::uint32_t chunkSize, const PackageEntry& entry,
+                         const std::function<void(const std::uint8_t*, std::uint32_t)>& write) {
+  reader.Seek(entry.dataOffset);
+  inflater.RestartInflater();
+  Crc32 crc;
+  std::uint32_t left = entry.unpackedSize;
+  while (left > 0) {
+    std::uint32_t want = left < chunkSize ? left : chunkSize;
+    std::uint32_t got = inflater.Inflate(chunk, want);
+    if (got == 0) return UnpackResult::Short;
+    crc.Add(chunk, got);
+    write(chunk, got);
+    left -= got;
+  }
+  return entry.checked && crc.Value() != entry.crc ? UnpackResult::Damaged : UnpackResult::Good;
+}
+
+std::string DamagedEntryText(const PackageEntry& entry, const std::string& what) {
+  char recorded[16];
+  std::snprintf(recorded, sizeof recorded, "%08X", entry.crc);
+  return what + ": damaged: its bytes do not match the CRC-32 " + recorded +
+         " recorded when the installer was built";
 }

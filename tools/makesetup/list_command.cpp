@@ -1,10 +1,63 @@
 // makesetup list: the package directory of an installer, as the setup reads it.
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "ansi_text.h"
 #include "commands.h"
+#include "files/disk_file.h"
+#include "files/log.h"
 #include "installer_reading.h"
+#include "package/crc32.h"
+#include "package/inflater.h"
 #include "tool_log.h"
+
+namespace {
+
+// Unpacks every carried entry in memory against its recorded CRC, as the
+// setup does while it installs; one error line for each damaged entry.
+int CheckEntries(const std::string& installer, const PackageDirectory& directory) {
+  if (!directory.entries[0]->checked) {
+    std::printf("integrity     no CRC-32 recorded: the files are not checked\n");
+    return ExitDone;
+  }
+  constexpr std::uint32_t ChunkSize = 1 << 20;
+  BufferedReader reader;
+  reader.OpenBufferedFile(installer.c_str());
+  auto chunk = std::make_unique<std::uint8_t[]>(ChunkSize);
+  auto inflater = std::make_unique<Inflater>(&reader);
+  int damaged = 0;
+
+  const PackageEntry& skin = *directory.entries[0];
+  std::vector<std::uint8_t> block(skin.unpackedSize);
+  reader.Seek(skin.dataOffset);
+  if (!block.empty()) reader.ReadExact(block.data(), std::uint32_t(block.size()));
+  if (Crc32Of(block.data(), block.size()) != skin.crc) {
+    PrintError(DamagedEntryText(skin, "entry 0 (the skin block)"));
+    ++damaged;
+  }
+  for (int i = 1; i < directory.entryCount; ++i) {
+    const PackageEntry& entry = *directory.entries[i];
+    if (entry.folderKind == 2) continue;
+    std::string what = "entry " + std::to_string(i) + " (" + StrictAnsiToUtf8(entry.name.c_str()) + ")";
+    UnpackResult result = UnpackResult::Short;
+    try {
+      result = UnpackEntry(reader, *inflater, chunk.get(), ChunkSize, entry,
+                           [](const std::uint8_t*, std::uint32_t) {});
+    } catch (const AbortException&) {
+      // The decoder refuses the stream without a line of its own.
+    }
+    if (result == UnpackResult::Good) continue;
+    PrintError(result == UnpackResult::Damaged ? DamagedEntryText(entry, what)
+                                               : what + ": cannot be unpacked; the installer is damaged");
+    ++damaged;
+  }
+  if (damaged > 0) return ExitFailed;
+  std::printf("integrity     CRC-32 recorded for every file, all match\n");
+  return ExitDone;
+}
+
+}  // namespace
 
 int RunList(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) FailUsage(arguments.empty() ? "no installer given" : "list takes one installer");
@@ -43,5 +96,5 @@ int RunList(const std::vector<std::string>& arguments) {
                 utf8(association.Program()).c_str(), association.iconIndex,
                 utf8(association.ThirdText()).c_str());
   }
-  return ExitDone;
+  return CheckEntries(arguments[0], directory);
 }
