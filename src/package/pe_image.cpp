@@ -38,9 +38,12 @@ bool ParsePeHeaders(const std::uint8_t* bytes, std::uint32_t count, PeHeaders& h
   // Only the directories that fit in the optional header exist.
   std::uint32_t room = (optionalSize - countAt - 4) / 8;
   if (directories > room) directories = room;
+  headers.optionalAt = std::uint32_t(optional);
+  headers.sectionCountAt = std::uint32_t(pe + 4 + 2);
   headers.checksumAt = std::uint32_t(optional + 64);
   auto entry = [&](std::uint32_t index) { return bytes + optional + countAt + 4 + 8 * index; };
   if (directories > ResourceDirectory) {
+    headers.resourceEntryAt = std::uint32_t(entry(ResourceDirectory) - bytes);
     headers.resourceAddress = GetU32(entry(ResourceDirectory));
     headers.resourceSize = GetU32(entry(ResourceDirectory) + 4);
   }
@@ -53,6 +56,7 @@ bool ParsePeHeaders(const std::uint8_t* bytes, std::uint32_t count, PeHeaders& h
   std::uint64_t table = optional + optionalSize;
   if (sections > MaxPeSections || table + std::uint64_t(sections) * SectionHeaderSize > count)
     return false;
+  headers.sectionTableAt = std::uint32_t(table);
   headers.sectionCount = int(sections);
   for (std::uint32_t i = 0; i < sections; ++i) {
     const std::uint8_t* s = bytes + table + i * SectionHeaderSize;

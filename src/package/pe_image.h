@@ -32,6 +32,10 @@ struct PeSection {
 inline constexpr int MaxPeSections = 96;
 
 struct PeHeaders {
+  std::uint32_t optionalAt = 0;        // file offset of the optional header
+  std::uint32_t sectionTableAt = 0;    // file offset of the section table
+  std::uint32_t sectionCountAt = 0;    // file offset of the u16 section count
+  std::uint32_t resourceEntryAt = 0;   // file offset of the resource directory entry, 0: none
   std::uint32_t checksumAt = 0;        // file offset of the u32 checksum
   std::uint32_t securityEntryAt = 0;   // file offset of the 8-byte security directory entry
   std::uint32_t certificateOffset = 0; // the security entry: the table's file offset ...

@@ -170,4 +170,55 @@ TEST_F(SignedInstaller, DamagedEntriesAreReportedByListAndExtract) {
   }
 }
 
+// makesetup build --sign: the key's password comes from the environment and
+// reaches the signer through a pipe, never its command line or any output;
+// a failed signing leaves no installer.
+TEST_F(SignedInstaller, BuildSignsWithThePasswordFromTheEnvironment) {
+  RunResult exported = RunShell("openssl pkcs12 -export -inkey " + Quote(folder / "key.pem") + " -in " +
+                                Quote(folder / "cert.pem") + " -out " + Quote(folder / "pub.pfx") +
+                                " -passout pass:Geheim-4711");
+  ASSERT_EQ(exported.status, 0) << exported.error;
+  // A signer that takes osslsigncode's arguments: it records them, then signs.
+  fs::path signer = folder / "signer.sh";
+  WriteBytes(signer, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + Quote(folder / "arguments.log") +
+                         "\nexec osslsigncode \"$@\"\n");
+  fs::permissions(signer, fs::perms::owner_all);
+  WriteBytes(folder / "signed.toml",
+             "name = \"Signiert\"\nversion = \"2.5\"\n"
+             "[[file]]\nsource = \"tool.bin\"\nname = \"Tool.exe\"\n"
+             "[sign]\nprogram = \"" + signer.string() +
+                 "\"\npkcs12 = \"pub.pfx\"\npassword_env = \"TRELVIK_TEST_PASSWORD\"\n");
+  std::string build = "build " + Quote(folder / "signed.toml") + " -o " + Quote(folder / "out.exe") +
+                      " --stub '" + SETUP_STUB_PATH + "' --sign";
+
+  RunResult built = RunShell("TRELVIK_TEST_PASSWORD=Geheim-4711 '" + std::string(MAKESETUP_PATH) + "' " + build);
+  ASSERT_EQ(built.status, 0) << built.output << built.error;
+  EXPECT_EQ((built.output + built.error).find("Geheim"), std::string::npos);
+  std::string arguments = ReadBytes(folder / "arguments.log");
+  EXPECT_NE(arguments.find("-readpass"), std::string::npos) << arguments;
+  EXPECT_EQ(arguments.find("Geheim"), std::string::npos) << arguments;
+  RunResult verified = Verify(folder / "out.exe");
+  EXPECT_EQ(verified.status, 0) << verified.output << verified.error;
+  EXPECT_EQ(RunMakesetup("list " + Quote(folder / "out.exe")).status, 0);
+
+  // Without the variable, or with a wrong password: no installer, no leftovers.
+  fs::remove(folder / "out.exe");
+  RunResult missing = RunMakesetup(build);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.error.find("TRELVIK_TEST_PASSWORD"), std::string::npos) << missing.error;
+  RunResult wrong = RunShell("TRELVIK_TEST_PASSWORD=falsch '" + std::string(MAKESETUP_PATH) + "' " + build);
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.error.find("signing with"), std::string::npos) << wrong.error;
+  for (const auto& file : fs::directory_iterator(folder))
+    EXPECT_EQ(file.path().filename().string().find("out.exe"), std::string::npos) << file.path();
+
+  // The key given on the command line, without a password.
+  RunResult plain = RunMakesetup("build " + Quote(folder / "signed.toml") + " -o " + Quote(folder / "cli.exe") +
+                                 " --stub '" + SETUP_STUB_PATH + "' --sign-program osslsigncode --sign-pkcs12 '' " +
+                                 "--sign-password-env '' --sign-certificate " + Quote(folder / "cert.pem") +
+                                 " --sign-key " + Quote(folder / "key.pem"));
+  ASSERT_EQ(plain.status, 0) << plain.error;
+  EXPECT_EQ(Verify(folder / "cli.exe").status, 0);
+}
+
 }  // namespace

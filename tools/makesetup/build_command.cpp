@@ -35,6 +35,7 @@
 #include "piece_deflate.h"
 #include "skin_commands.h"
 #include "stub_image.h"
+#include "signing.h"
 #include "tool_files.h"
 #include "tool_log.h"
 
@@ -48,7 +49,24 @@ struct BuildOptions {
   std::string stub;
   int level = DefaultLevel;
   unsigned threads = DefaultThreadCount();
+  bool sign = false;
+  // Signing settings given on the command line, before the manifest's.
+  std::vector<std::pair<std::string SigningSettings::*, std::string>> signing;
 };
+
+// The field that a --sign-... option sets, or none.
+std::string SigningSettings::*SigningOption(const std::string& argument) {
+  static const std::pair<const char*, std::string SigningSettings::*> options[] = {
+      {"--sign-program", &SigningSettings::program},
+      {"--sign-pkcs12", &SigningSettings::pkcs12},
+      {"--sign-certificate", &SigningSettings::certificate},
+      {"--sign-key", &SigningSettings::key},
+      {"--sign-password-env", &SigningSettings::passwordEnv},
+      {"--sign-timestamp-url", &SigningSettings::timestampUrl}};
+  for (const auto& [name, field] : options)
+    if (argument == name) return field;
+  return nullptr;
+}
 
 BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
   BuildOptions options;
@@ -74,6 +92,11 @@ BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
           std::stoi(text) < 1)
         FailUsage("--jobs must be a number of threads from 1 to 9999");
       options.threads = unsigned(std::stoi(text));
+    } else if (argument == "--sign") {
+      options.sign = true;
+    } else if (auto field = SigningOption(argument)) {
+      options.sign = true;
+      options.signing.push_back({field, value()});
     } else if (!argument.empty() && argument[0] == '-') {
       FailUsage("unknown option " + argument);
     } else if (options.manifest.empty()) {
@@ -178,6 +201,12 @@ int RunBuild(const std::vector<std::string>& arguments) {
   BuildOptions options = ParseOptions(arguments);
   Manifest manifest = ReadManifest(options.manifest);
   std::string stubPath = ChooseStub(options, manifest);
+  SigningSettings settings = manifest.signing;
+  if (options.sign) {
+    for (const auto& [field, value] : options.signing) settings.*field = value;
+    settings.description = manifest.layout.name;
+    CheckSigningSettings(settings, settings.line ? manifest.path + ":" + std::to_string(settings.line) + ": " : "");
+  }
   PackageLayout& layout = manifest.layout;
 
   // Every rule first, with stand-in sizes of the right kind.
@@ -265,10 +294,23 @@ int RunBuild(const std::vector<std::string>& arguments) {
     out.Close();
     SetErrorAlias("", "");
   }
+  TemporaryOutput signedOutput{temporary.path + ".signed"};
+  const std::string* finished = &temporary.path;
+  if (options.sign) {
+    // Signed before it is renamed into place, then read back as the setup
+    // will read it: a signer that damaged the package leaves no output.
+    SignInstaller(settings, temporary.path, signedOutput.path);
+    SetErrorAlias(signedOutput.path, options.output);
+    PackageDirectory check;
+    bool read = ReadPackageDirectory(check, signedOutput.path.c_str());
+    SetErrorAlias("", "");
+    if (!read) Fail("the signed installer cannot be read back");
+    finished = &signedOutput.path;
+  }
   std::error_code error;
-  fs::rename(temporary.path, options.output, error);
+  fs::rename(*finished, options.output, error);
   if (error) Fail("cannot write " + options.output + ": " + error.message());
-  temporary.kept = true;
+  (options.sign ? signedOutput : temporary).kept = true;
 
   std::uintmax_t size = fs::file_size(options.output, error);
   std::printf("%s: %zu files, %zu associations, %ju bytes (level %d, %u threads)\n",

@@ -25,7 +25,7 @@ struct Command {
 int RunHelp(const std::vector<std::string>& arguments);
 
 const Command Commands[] = {
-    {"build", "MANIFEST.toml -o OUT.exe [--level N] [-j N] [--stub SETUP.exe]",
+    {"build", "MANIFEST.toml -o OUT.exe [--level N] [-j N] [--stub SETUP.exe] [--sign]",
      "Packs the files of the manifest behind the setup stub into one installer.\n"
      "  -o, --output OUT.exe  the installer to write (replaced only when complete)\n"
      "  --level N             compression level, 1 (fastest) to 12 (smallest, the default)\n"
@@ -33,6 +33,13 @@ const Command Commands[] = {
      "                        installer is the same with any number\n"
      "  --stub SETUP.exe      the setup program to put in front of the package; before\n"
      "                        the manifest's \"stub\" and the installed stub\n"
+     "  --sign                signs the installer with Authenticode before it is put in\n"
+     "                        place, as the manifest's [sign] table says, then reads it back\n"
+     "  --sign-program P      the signer (default osslsigncode, or one taking its arguments)\n"
+     "  --sign-pkcs12 F, --sign-certificate F, --sign-key F\n"
+     "                        the key: a PKCS#12 file, or a certificate and its key\n"
+     "  --sign-password-env V the environment variable that holds the key's password\n"
+     "  --sign-timestamp-url U  a time-stamp server\n"
      "On a terminal it shows the progress of inputs that take longer than a second.\n",
      RunBuild},
     {"list", "SETUP.exe",

@@ -237,6 +237,26 @@ void ReadTables(const Reader& reader, const toml::table& root, const char* key, 
   }
 }
 
+// [sign]: how makesetup build --sign signs the installer. Paths are relative
+// to the manifest; the password is never written here, only the name of the
+// environment variable that holds it.
+void ReadSignTable(const Reader& reader, const toml::node& node, Manifest& manifest) {
+  const toml::table* table = node.as_table();
+  if (!table) reader.FailAt(LineOf(node), "\"sign\" must be written as a [sign] table");
+  int line = LineOf(node);
+  std::map<std::string, int> lines;
+  reader.CheckKeys(*table, {"program", "pkcs12", "certificate", "key", "password_env", "timestamp_url"},
+                   "[sign]", lines);
+  SigningSettings& sign = manifest.signing;
+  sign.line = line;
+  if (auto program = reader.String(*table, "program", line, false)) sign.program = *program;
+  for (auto [key, field] : {std::pair{"pkcs12", &sign.pkcs12}, std::pair{"certificate", &sign.certificate},
+                            std::pair{"key", &sign.key}})
+    if (auto path = reader.String(*table, key, line, false)) *field = reader.Path(*path);
+  sign.passwordEnv = reader.String(*table, "password_env", line, false).value_or("");
+  sign.timestampUrl = reader.String(*table, "timestamp_url", line, false).value_or("");
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> FileTimeOf(int year, int month, int day, int hour, int minute,
@@ -297,7 +317,7 @@ Manifest ReadManifest(const std::string& path) {
   manifest.path = path;
   reader.CheckKeys(root,
                    {"name", "version", "language", "patch", "display_icon", "skin", "stub", "file",
-                    "association"},
+                    "association", "sign"},
                    "the manifest", manifest.keyLines);
   PackageLayout& layout = manifest.layout;
   layout.name = *reader.AnsiString(root, "name", 1, true);
@@ -337,6 +357,7 @@ Manifest ReadManifest(const std::string& path) {
          layout.files[clash.entry].name + "\" " + clash.reason + other);
   }
   ReadTables(reader, root, "association", ReadAssociationTable, manifest);
+  if (const toml::node* sign = root.get("sign")) ReadSignTable(reader, *sign, manifest);
 
   // The icon reference names a program-folder file, then a comma and an index.
   if (!layout.displayIcon.empty()) {

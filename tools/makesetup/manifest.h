@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "package/package_writer.h"
+#include "signing.h"
 
 struct ManifestFile {
   std::string source;  // path of the file to carry; empty for a data-only entry
@@ -31,6 +32,7 @@ struct Manifest {
   std::vector<ManifestAssociation> associations;
   std::string skinPath;  // empty: the default skin
   std::string stubPath;  // empty: none named
+  SigningSettings signing;  // the [sign] table; line 0 when there is none
   std::map<std::string, int> keyLines;
 
   // "demo.toml:12: " for the key or table a problem concerns.
