@@ -39,6 +39,9 @@ struct DrawSurface {
   Colour textColour = BlackColour;
   Colour backColour = WhiteColour;
   Rect clip;
+  // The advance widths of the selected font, copied from its record: text is
+  // drawn with exactly the widths the program measures it with.
+  std::uint8_t widths[256] = {};
 };
 
 // --- Toolkit-wide values ----------------------------------------------------
@@ -79,7 +82,8 @@ void SetBackColour(DrawSurface& surface, Colour colour);
 // Fills the rectangle, cut to clip, with the background colour.
 void FillRect(DrawSurface& surface, int left, int top, int right, int bottom);
 // Opaque text at (x, y): rect (cut to clip) is filled with the background
-// colour and the text is clipped to it.
+// colour and the text is clipped to it. Each character advances by the
+// selected font's width table, so that the ink lies where TextWidth says.
 void TextOut(DrawSurface& surface, int x, int y, const char* text, std::size_t length,
              const Rect& rect);
 // TextOut at rect.left + xOffset, vertically centred in rect.

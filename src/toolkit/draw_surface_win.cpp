@@ -5,7 +5,9 @@
 // leaves its area as it was, and nothing else depends on the outcome.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
+#include <vector>
 
 #include "base/windows_api.h"
 #include "images/image.h"
@@ -73,6 +75,7 @@ void SetSurfaceFont(DrawSurface& surface, const Font& font) {
   if (!surface.previousFont) surface.previousFont = static_cast<HFONT>(replaced);
   surface.font = font.handle;
   surface.lineHeight = std::int16_t(font.lineHeight);
+  std::memcpy(surface.widths, font.widths, sizeof surface.widths);
 }
 
 void SetPen(DrawSurface& surface, PenHandle pen) {
@@ -121,8 +124,25 @@ void TextOut(DrawSurface& surface, int x, int y, const char* text, std::size_t l
   Rect area = rect;
   if (!IntersectClip(area, surface.clip)) return;
   RECT platform = PlatformRect(area);
-  ExtTextOutA(surface.dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &platform, text ? text : "",
-              text ? UINT(length) : 0, nullptr);
+  if (!text || length == 0) {
+    ExtTextOutA(surface.dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &platform, "", 0, nullptr);
+    return;
+  }
+  // Without advances of its own the platform places glyphs by widths that
+  // need not be the ones it reports for measuring (on Wine a long line is
+  // inked several per cent narrower), and caret, hit tests, selections and
+  // centring would then disagree with the ink.
+  INT shortAdvances[256];
+  std::vector<INT> longAdvances;
+  INT* advances = shortAdvances;
+  if (length > std::size(shortAdvances)) {
+    longAdvances.resize(length);
+    advances = longAdvances.data();
+  }
+  for (std::size_t i = 0; i < length; ++i) advances[i] = surface.widths[std::uint8_t(text[i])];
+  // Without a font of ours selected the table does not describe the context's font.
+  ExtTextOutA(surface.dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &platform, text, UINT(length),
+              surface.font ? advances : nullptr);
 }
 
 void TextInRect(DrawSurface& surface, int xOffset, const char* text, const Rect& rect,

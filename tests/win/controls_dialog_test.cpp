@@ -172,10 +172,17 @@ std::vector<Colour> ReferenceLabel(const Font& font, int width, int height, Colo
   int lineHeight = font.lineHeight;
   RECT band1 = {0, 0, width, firstTop + lineHeight};
   RECT band2 = {0, firstTop + lineHeight, width, height};
+  // Advanced by the font's width table, as the program draws.
+  auto advances = [&font](const char* line) {
+    std::vector<INT> each;
+    for (const char* c = line; *c; ++c) each.push_back(font.widths[std::uint8_t(*c)]);
+    each.push_back(0);
+    return each;
+  };
   ExtTextOutA(memory, 0, firstTop, ETO_OPAQUE | ETO_CLIPPED, &band1, first, UINT(strlen(first)),
-              nullptr);
+              advances(first).data());
   ExtTextOutA(memory, 0, firstTop + lineHeight, ETO_OPAQUE | ETO_CLIPPED, &band2, second,
-              UINT(strlen(second)), nullptr);
+              UINT(strlen(second)), advances(second).data());
   GdiFlush();
   std::vector<Colour> pixels(std::size_t(width) * height);
   const auto* rows = static_cast<const std::uint32_t*>(bits);

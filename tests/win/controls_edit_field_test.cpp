@@ -213,6 +213,55 @@ TEST_F(EditFields, ClicksPutTheCaretAndShiftClicksAndDragsSelect) {
   EXPECT_EQ(GetCursor(), Cursors.cursors[int(CursorSlot::TextBeam)]);
 }
 
+// Where a click puts the caret is decided by the widths the program
+// measures; the test finds the character on the screen by its ink instead.
+// The only capital, a 'W' near the end of a 500-character text, is the only
+// glyph that reaches the topmost inked row.
+TEST_F(EditFields, AClickInALongTextLandsOnTheCharacterUnderThePointer) {
+  std::string text = "C:";
+  const char* words[] = {"sommer", "ozean", "wasser", "carrara", "nunca"};  // no ascenders
+  for (int i = 0; text.size() < 500; ++i) text += std::string(words[i % 5]) + ".";
+  text.resize(500);
+  const std::size_t marker = 494;
+  text[marker] = 'W';
+  first->SetText(text.c_str());
+  Focus(*first);
+  TypeKey(VK_END);
+  PumpFor(50);
+  // The caret blinks; it is hidden while the picture is read.
+  Caret.ReleaseCaret();
+  InvalidateView(*first);
+  PumpFor(50);
+  const ScreenArea area = Capture(*first);
+  // The text area: 3 pixels in at the sides, 2 below the top.
+  int top = -1;
+  for (int y = 2; y < area.height - 2 && top < 0; ++y)
+    for (int x = 3; x < area.width - 3; ++x)
+      if (area.At(x, y) != WhiteColour) {
+        top = y;
+        break;
+      }
+  ASSERT_GE(top, 0);
+  int inkLeft = -1, inkRight = -1;
+  for (int x = 3; x < area.width - 3; ++x)
+    if (area.At(x, top) != WhiteColour) {
+      if (inkLeft < 0) inkLeft = x;
+      inkRight = x;
+    }
+  ASSERT_GT(inkRight - inkLeft, 4) << "the W's top row";
+  // On the left part of the W the caret goes before it, on the right part after it.
+  struct Case {
+    int x;
+    std::size_t caret;
+  } cases[] = {{inkLeft + 1, marker}, {inkRight - 1, marker + 1}};
+  for (const Case& c : cases) {
+    POINT at = Screen(first->x + c.x, first->y + 8);
+    ClickAt(at.x, at.y);
+    PumpFor(30);
+    EXPECT_EQ(std::size_t(first->edit.caret), c.caret) << "click at " << c.x << ", ink " << inkLeft << ".." << inkRight;
+  }
+}
+
 TEST_F(EditFields, CutCopyAndPasteGoThroughTheClipboard) {
   Focus(*first);
   first->SetText("eins zwei");

@@ -70,9 +70,8 @@ void WheelNotch(bool up) {
 }
 
 // The last column with ink of a text drawn by the platform in the normal
-// font, black on white, from x 0; -1 for no ink. The screen's rows are
-// compared with this rather than with the font's width table: under Wine the
-// drawn glyphs are somewhat narrower than the widths the font reports.
+// font with its width table's advances, black on white, from x 0; -1 for no
+// ink.
 int InkLastColumn(const char* text) {
   constexpr int Width = 800, Height = 24;
   HDC screen = GetDC(nullptr);
@@ -90,7 +89,9 @@ int InkLastColumn(const char* text) {
   SetTextColor(memory, RGB(0, 0, 0));
   SetBkColor(memory, RGB(255, 255, 255));
   RECT all = {0, 0, Width, Height};
-  ExtTextOutA(memory, 0, 0, ETO_OPAQUE, &all, text, UINT(strlen(text)), nullptr);
+  std::vector<INT> advances;
+  for (const char* c = text; *c; ++c) advances.push_back(NormalFont.widths[std::uint8_t(*c)]);
+  ExtTextOutA(memory, 0, 0, ETO_OPAQUE, &all, text, UINT(strlen(text)), advances.data());
   GdiFlush();
   const auto* pixels = static_cast<const std::uint32_t*>(bits);
   int last = -1;

@@ -2,6 +2,7 @@
 // result is read back from the context's pixels and state.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ class Canvas {
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ previous_ = nullptr;
 };
+
+// The platform's own opaque, clipped text with the normal font's widths as
+// the advances: what the surface is expected to give.
+void PlatformText(HDC dc, int x, int y, const RECT& rect, const char* text, std::size_t length) {
+  std::vector<INT> advances(length);
+  for (std::size_t i = 0; i < length; ++i) advances[i] = NormalFont.widths[std::uint8_t(text[i])];
+  RECT clipped = rect;
+  ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clipped, text, UINT(length), advances.data());
+}
 
 class DrawingSurface : public ::testing::Test {
  protected:
@@ -351,8 +361,7 @@ TEST_F(DrawingSurface, TextIsOpaqueAndClipped) {
   SelectObject(expected.dc(), NormalFont.handle);
   SetTextColor(expected.dc(), BlueColour);
   SetBkColor(expected.dc(), GreyColour);
-  RECT cut{4, 4, 14, 12};
-  ExtTextOutA(expected.dc(), 2, 3, ETO_OPAQUE | ETO_CLIPPED, &cut, text, 3, nullptr);
+  PlatformText(expected.dc(), 2, 3, RECT{4, 4, 14, 12}, text, 3);
   EXPECT_EQ(canvas.Map(0, 0, 40, 16), expected.Map(0, 0, 40, 16));
   // Ink inside, the fill at the corner, nothing outside rect cut to clip.
   int ink = 0;
@@ -364,14 +373,59 @@ TEST_F(DrawingSurface, TextIsOpaqueAndClipped) {
   EXPECT_EQ(canvas.At(3, 6), TipBackgroundColour);
 }
 
+// The ink of a long line ends where the width table says it does: the last
+// glyph's ink, measured alone by the platform, is placed at the sum of the
+// widths before it.
+TEST_F(DrawingSurface, TheInkOfALongLineEndsAtItsMeasuredWidth) {
+  std::string line;
+  while (line.size() < 500) line += "C:\\Programme\\Größere Beispielfirma\\Werkzeuge 1.024 WMi\\";
+  line.resize(500);
+  line.back() = 'W';
+  for (const Font* font : {&NormalFont, &BoldFont}) {
+    const int width = TextWidth(*font, line.c_str(), line.size());
+    Canvas wide(width + 40, 20, WhiteColour);
+    DrawSurface onWide;
+    InitSurface(onWide, wide.dc(), width + 40, 20);
+    SetSurfaceFont(onWide, *font);
+    SetColours(onWide, BlackColour, WhiteColour);
+    TextOut(onWide, 10, 2, line.c_str(), line.size(), Rect{0, 0, width + 40, 20});
+    auto inkColumns = [](const Canvas& canvas, int columns, int& first, int& last) {
+      first = -1;
+      last = -1;
+      for (int x = 0; x < columns; ++x)
+        for (int y = 0; y < 20; ++y)
+          if (canvas.At(x, y) != WhiteColour) {
+            if (first < 0) first = x;
+            last = x;
+            break;
+          }
+    };
+    int first, last;
+    inkColumns(wide, width + 40, first, last);
+    // One 'C' and one 'W' drawn alone by the platform at x = 10.
+    Canvas single(60, 20, WhiteColour);
+    SelectObject(single.dc(), font->handle);
+    ExtTextOutA(single.dc(), 10, 2, 0, nullptr, "C", 1, nullptr);
+    int cFirst, cLast;
+    inkColumns(single, 60, cFirst, cLast);
+    single.Fill(WhiteColour);
+    ExtTextOutA(single.dc(), 10, 2, 0, nullptr, "W", 1, nullptr);
+    int wFirst, wLast;
+    inkColumns(single, 60, wFirst, wLast);
+    RestoreSurface(onWide);
+    const int lastStart = width - font->widths['W'];
+    EXPECT_EQ(first, cFirst);
+    EXPECT_LE(std::abs(last - (wLast + lastStart)), 1) << "measured " << width << " px";
+  }
+}
+
 TEST_F(DrawingSurface, TextInRectIsCentredVertically) {
   Canvas expected(40, 30, TipBackgroundColour);
   SetSurfaceFont(surface, NormalFont);
   TextInRect(surface, 3, "Hallo", Rect{2, 4, 38, 24}, 5);  // y = 4 + (20 - 13) / 2
   SelectObject(expected.dc(), NormalFont.handle);
-  RECT rect{2, 4, 38, 24};
-  ExtTextOutA(expected.dc(), 5, 4 + (20 - NormalFont.lineHeight) / 2, ETO_OPAQUE | ETO_CLIPPED,
-              &rect, "Hallo", 5, nullptr);
+  PlatformText(expected.dc(), 5, 4 + (20 - NormalFont.lineHeight) / 2, RECT{2, 4, 38, 24},
+               "Hallo", 5);
   EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
 }
 
@@ -380,10 +434,8 @@ TEST_F(DrawingSurface, CaptionsAreCentredBlackOnWhite) {
   SetColours(surface, BlueColour, GreyColour);
   DrawCaptionText(surface, Rect{2, 2, 38, 20}, "OK");
   SelectObject(expected.dc(), NormalFont.handle);
-  RECT rect{2, 2, 38, 20};
   int x = 2 + (36 - TextWidth(NormalFont, "OK")) / 2;
-  ExtTextOutA(expected.dc(), x, 2 + (18 - 13) / 2, ETO_OPAQUE | ETO_CLIPPED, &rect, "OK", 2,
-              nullptr);
+  PlatformText(expected.dc(), x, 2 + (18 - 13) / 2, RECT{2, 2, 38, 20}, "OK", 2);
   EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
 
   // Wider than its rectangle: it starts at the left edge, not before it.
@@ -391,9 +443,8 @@ TEST_F(DrawingSurface, CaptionsAreCentredBlackOnWhite) {
   expected.Fill(TipBackgroundColour);
   const char* longText = "Installationsverzeichnis";
   DrawCaptionText(surface, Rect{4, 2, 20, 20}, longText);
-  RECT narrow{4, 2, 20, 20};
-  ExtTextOutA(expected.dc(), 4, 2 + (18 - 13) / 2, ETO_OPAQUE | ETO_CLIPPED, &narrow, longText,
-              int(std::strlen(longText)), nullptr);
+  PlatformText(expected.dc(), 4, 2 + (18 - 13) / 2, RECT{4, 2, 20, 20}, longText,
+               std::strlen(longText));
   EXPECT_EQ(canvas.Map(0, 0, 40, 30), expected.Map(0, 0, 40, 30));
 
   canvas.Fill(TipBackgroundColour);
