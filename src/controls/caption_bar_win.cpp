@@ -1,6 +1,8 @@
 // The caption bar on the platform: composing its picture, the caption
 // buttons' press, drag-off and release, and moving the window by its title.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/windows_api.h"
 #include "controls/caption_bar.h"
@@ -15,6 +17,36 @@ namespace {
 // the button pictures are resolved against the same gradient, so their
 // transparent parts match the title area.
 constexpr PixelValue CaptionGrey = MakePixel(143, 143, 143);
+// The title of an inactive window: dark enough to read on the light
+// gradient, lighter than the active window's black.
+constexpr PixelValue InactiveTitle = MakePixel(96, 96, 96);
+// Room kept free between the title and the bar's left edge or the buttons.
+constexpr int TitleMargin = 4;
+const char Ellipsis[] = "\x85";  // "…" in the ANSI code page
+
+// A title that does not fit centred over the bar is centred in the room
+// left of the buttons; one too long for that room is cut and ends in "…".
+struct PlacedTitle {
+  std::string text;
+  int x = 0;
+};
+PlacedTitle PlaceTitle(const GlyphAtlas& atlas, const char* title, int barWidth, int areaWidth) {
+  PlacedTitle placed{title, 0};
+  const int room = areaWidth - 2 * TitleMargin;
+  int textWidth = AtlasTextWidth(atlas, title);
+  placed.x = (barWidth - textWidth) / 2;
+  if (placed.x + textWidth <= areaWidth - TitleMargin) return placed;
+  if (textWidth > room) {
+    const int ellipsisWidth = AtlasTextWidth(atlas, Ellipsis);
+    std::size_t length = placed.text.size();
+    while (length > 0 && TextWidth(atlas.font, title, length) + ellipsisWidth > room) --length;
+    placed.text.assign(title, length);
+    placed.text += Ellipsis;
+    textWidth = AtlasTextWidth(atlas, placed.text.c_str());
+  }
+  placed.x = std::max((areaWidth - textWidth) / 2, TitleMargin);
+  return placed;
+}
 constexpr std::uint8_t ResizableBothWays = 12;
 
 const Image& ButtonImage(const char* name) { return SkinImages.GetImage(name, CaptionGrey, OpaqueWhite); }
@@ -111,11 +143,11 @@ void CaptionBar::Paint() {
   Image area;
   CreateImage32(area, areaWidth, height);
   FillGradient(area, OpaqueWhite, CaptionGrey);
-  // Centred over the whole bar, buttons included; a long title is cut off
-  // by the image's edges.
-  const int textX = (width - AtlasTextWidth(BoldAtlas, title)) / 2;
+  // Centred over the whole bar, buttons included, when it fits there.
+  const PlacedTitle placed = PlaceTitle(BoldAtlas, title, width, areaWidth);
   const int textY = (height - BoldAtlas.font.lineHeight) / 2 - 1;
-  DrawTextIntoImage(BoldAtlas, textX, textY, area, title, host->active ? OpaqueBlack : OpaqueWhite);
+  DrawTextIntoImage(BoldAtlas, placed.x, textY, area, placed.text.c_str(),
+                    host->active ? OpaqueBlack : InactiveTitle);
   DrawImage(surface, x, y, area);
 }
 

@@ -212,7 +212,11 @@ void DirectoryChooser::MakeFolder(const char* typed) {
   char newPath[2 * TextCapacity];
   if (!JoinPath(parentPath.c_str(), typed, newPath, sizeof newPath)) return;
   if (!CreateFolder(newPath, OnSuccess::Report)) return;
-  if (existed) {
+  // A folder whose contents were never read is read now, the new folder
+  // among them, so that the new row can be shown.
+  const bool unread = item->state == TreeUnknown;
+  if (unread) tree.LoadChildren(tree.selected);
+  if (existed || unread) {
     // No second row for a folder the tree may show already.
     if (std::int32_t child = ChildNamed(tree, tree.selected, folder.name.c_str())) {
       tree.Select(child);

@@ -158,13 +158,22 @@ void EditField::Paint() {
     std::size_t stop = lineEnd;
     if (selectionFrom > i && selectionFrom < stop) stop = selectionFrom;
     if (selectionTo > i && selectionTo < stop) stop = selectionTo;
-    if (i >= selectionFrom && i < selectionTo) ::SetColours(surface, SelectionText, SelectionBack);
+    const bool selected = i >= selectionFrom && i < selectionTo;
+    if (selected) ::SetColours(surface, SelectionText, SelectionBack);
     else SelectNormalColours(surface);
     const int runWidth = TextWidth(*edit.font, text + i, stop - i);
-    // The last run of a line paints the rest of the line in its colours.
-    Rect run{std::max(runX, int(area.left)), lineY, stop == lineEnd ? area.right : runX + runWidth,
+    // The last run of a line paints the rest of the line: in its own colours
+    // when it is not selected, else in the normal ones, so that a selection
+    // is shown only under the text, as in the message list.
+    const bool fillsLine = stop == lineEnd && !selected;
+    Rect run{std::max(runX, int(area.left)), lineY, fillsLine ? area.right : runX + runWidth,
              lineY + lineHeight};
     if (IntersectClip(run, area)) TextOut(surface, runX, lineY, text + i, stop - i, run);
+    if (stop == lineEnd && selected) {
+      SelectNormalColours(surface);
+      Rect rest{std::max(runX + runWidth, int(area.left)), lineY, area.right, lineY + lineHeight};
+      if (IntersectClip(rest, area)) FillRect(surface, rest.left, rest.top, rest.right, rest.bottom);
+    }
     runX += runWidth;
     i = stop;
     if (i == lineEnd) {

@@ -526,6 +526,12 @@ void Window::Draw() {
   SetSurfaceFont(surface, NormalFont);
   SetColours(surface, BlackColour, TipBackgroundColour);
   TextInRect(surface, 3, caption, Rect{0, 0, innerWidth, innerHeight}, std::strlen(caption));
+  // A one-pixel outline, so that the pale tip stands out on a white window.
+  SetPen(surface, DarkGreyPen);
+  HorizontalLine(surface, 0, 0, innerWidth);
+  HorizontalLine(surface, 0, innerHeight - 1, innerWidth);
+  VerticalLine(surface, 0, 0, innerHeight);
+  VerticalLine(surface, innerWidth - 1, 0, innerHeight);
 }
 
 void Window::Paint() {

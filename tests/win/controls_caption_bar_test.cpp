@@ -139,16 +139,60 @@ TEST_F(CaptionBars, TheSetupWindowShowsAGradientACentredTitleMinimiseAndClose) {
   EXPECT_GT(ink.darker, 100);  // black on the gradient
   EXPECT_EQ(ink.lighter, 0);
 
-  // Another window takes the activation: the title turns white.
+  // Another window takes the activation: the title turns dark grey, still
+  // readable on the light gradient, and lighter than black.
   HWND other = CreateWindowExA(0, "STATIC", "andere", WS_POPUP | WS_VISIBLE, 700, 700, 80, 80,
                                nullptr, nullptr, nullptr, nullptr);
   SetForegroundWindow(other);
   PumpFor(150);
   EXPECT_EQ(dialog.host->active, 0);
   Ink inactive = TitleInk();
-  EXPECT_GT(inactive.lighter, 60);
-  EXPECT_EQ(inactive.darker, 0);
+  EXPECT_GT(inactive.darker, 60);
+  EXPECT_LT(inactive.darker, ink.darker - 40);
+  EXPECT_EQ(inactive.lighter, 0);
   DestroyWindow(other);
+}
+
+// A title too wide for the room left of the buttons is cut and ends in "…"
+// (the glyph's three dots read back on the bar); one that only does not fit
+// centred over the whole bar moves left, whole.
+TEST_F(CaptionBars, ALongTitleIsShortenedBeforeTheButtons) {
+  struct Case {
+    const char* title;
+    bool shortened;
+  } cases[] = {{"Datei oder Verzeichnis umbenennen", true}, {"Verzeichnis umbenennen", false}};
+  for (const Case& c : cases) {
+    Build(InputBoxLike, 3, WindowKind::Dialog);
+    bar->SetText(c.title);
+    PumpFor(100);
+    const int areaWidth = bar->width - bar->buttonsWidth;
+    Ink ink = TitleInk();
+    ASSERT_GE(ink.right, 0) << c.title;
+    EXPECT_GE(ink.left, 4) << c.title;
+    EXPECT_LT(ink.right, areaWidth - 4) << c.title;
+    const int full = AtlasTextWidth(BoldAtlas, c.title);
+    if (c.shortened)
+      EXPECT_GT(full, areaWidth - 8) << c.title;
+    else
+      EXPECT_NEAR(ink.right + 1 - ink.left, full, 3) << c.title;
+    // The dots of the ellipsis: the title's last ink is three separate
+    // specks on the base line.
+    if (c.shortened) {
+      ScreenArea end = CaptureInner(ink.right - 9, 0, 10, CaptionBarHeight);
+      int columns = 0, runs = 0;
+      bool previous = false;
+      for (int x = 0; x < 10; ++x) {
+        bool inked = false;
+        for (int y = 0; y < CaptionBarHeight; ++y)
+          inked = inked || Grey(end.At(x, y)) != GradientGrey(y);
+        columns += inked;
+        runs += inked && !previous;
+        previous = inked;
+      }
+      EXPECT_EQ(runs, 3) << "columns " << columns;
+    }
+    CloseTestDialog(dialog);
+  }
 }
 
 TEST_F(CaptionBars, ThePressOnTheTitleMovesTheWindowByExactlyTheDrag) {
@@ -260,7 +304,7 @@ TEST_F(CaptionBars, AResizableMainWindowMaximisesByDoubleClickAndReportsTheMissi
   EXPECT_EQ(dialog.host->placement, PlacementState::Normal);
 }
 
-TEST_F(CaptionBars, ATitleWiderThanTheBarIsCentredAndCutAtTheButtons) {
+TEST_F(CaptionBars, ATitleWiderThanTheBarIsShortenedBeforeTheButtons) {
   Build(InputBoxLike, 3, WindowKind::Dialog);
   std::string title = "Ein sehr langer Titel, der nicht in die schmale Leiste passt";
   bar->SetText(title.c_str());
@@ -268,9 +312,11 @@ TEST_F(CaptionBars, ATitleWiderThanTheBarIsCentredAndCutAtTheButtons) {
   EXPECT_STREQ(bar->GetText(), title.c_str());
   ASSERT_GT(AtlasTextWidth(BoldAtlas, title.c_str()), bar->width);
   EXPECT_EQ(Mismatches(bar->width - 20, 0, Button("closebmp1")), 0);
+  // The text keeps its whole title; only the picture is shortened.
   Ink ink = TitleInk();
-  EXPECT_LE(ink.left, 3);
-  EXPECT_GE(ink.right, bar->width - 20 - 4);
+  EXPECT_GE(ink.left, 4);
+  EXPECT_LT(ink.right, bar->width - 20 - 4);
+  EXPECT_GT(ink.right, bar->width - 20 - 24);
 }
 
 TEST(CaptionRules, ButtonAreasAndHitsByWindowKindAndFlags) {

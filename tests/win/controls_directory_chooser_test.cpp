@@ -475,19 +475,19 @@ TEST_F(Chooser, CreatesAFolderThroughTheToolbarAndTheInsertKey) {
 TEST_F(Chooser, NewFoldersInClosedOrUnreadFoldersAndOddNames) {
   Open(root + "\\Alpha\\Beta");
   const std::string beta = root + "\\Alpha\\Beta";
-  // Beta was never read: the folder is made, the tree waits for the
-  // expanding, which then finds it.
+  // Beta was never read: the folder is made, Beta is read with it and the
+  // new row is shown selected.
   TypeKey(VK_INSERT);
   PumpFor(150);
   Reply("Ungelesen");
   EXPECT_TRUE(IsFolder(beta + "\\Ungelesen"));
-  EXPECT_EQ(StateOf(beta), TreeUnknown);
-  EXPECT_EQ(ChildNames(beta), std::vector<std::string>{});
-  EXPECT_STREQ(chooser.SelectedPath(), beta.c_str());
-  ClickSign(beta);
+  EXPECT_EQ(StateOf(beta), TreeExpanded);
   std::vector<std::string> children = ChildNames(beta);
   std::sort(children.begin(), children.end());
   EXPECT_EQ(children, (std::vector<std::string>{"Gamma", "Ungelesen"}));
+  EXPECT_STREQ(chooser.SelectedPath(), (beta + "\\Ungelesen").c_str());
+  EXPECT_TRUE(tree().IsVisible(tree().selected));
+  ClickRow(beta);
 
   // Collapsed: the new row is there, hidden, and shows when expanded.
   ClickSign(beta);

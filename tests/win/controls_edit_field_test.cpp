@@ -5,6 +5,7 @@
 // blinking on the screen for one field at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -355,7 +356,14 @@ TEST_F(EditFields, TheSelectionIsShownOnlyWhileTheFieldHasTheFocus) {
   Focus(*first);
   TypeKey('A', VK_CONTROL);
   PumpFor(50);
-  EXPECT_GT(CountColour(Capture(*first), BlueColour), 20);
+  const ScreenArea selected = Capture(*first);
+  EXPECT_GT(CountColour(selected, BlueColour), 20);
+  // Painted under the text only, not to the field's edge.
+  int blueRight = -1;
+  for (int y = 0; y < selected.height; ++y)
+    for (int x = 0; x < selected.width; ++x)
+      if (selected.At(x, y) == BlueColour) blueRight = std::max(blueRight, x);
+  EXPECT_EQ(blueRight, 3 + TextWidth(BoldFont, "markiert") - 1);
   TypeKey(VK_TAB);
   ASSERT_EQ(FocusView, second);
   PumpFor(50);

@@ -167,6 +167,12 @@ TEST_F(ToolBars, PointingHighlightsAButtonAndShowsItsTooltip) {
   EXPECT_EQ(placed.left, ScreenX(14) + 20);
   EXPECT_EQ(placed.top, ScreenY(60) + 20);
   EXPECT_EQ(ScreenPixel(placed.left + 1, placed.top + 1), TipBackgroundColour);
+  // A one-pixel dark grey outline, so that it stands out on white.
+  const int midX = (placed.left + placed.right) / 2, midY = (placed.top + placed.bottom) / 2;
+  for (POINT at : {POINT{placed.left, placed.top}, POINT{placed.right - 1, placed.bottom - 1},
+                   POINT{placed.left, midY}, POINT{placed.right - 1, midY},
+                   POINT{midX, placed.top}, POINT{midX, placed.bottom - 1}})
+    EXPECT_EQ(ScreenPixel(at.x, at.y), DarkGreyColour) << at.x << "," << at.y;
 
   // The next button replaces the tip and takes the highlight.
   PointAt(14, 80);

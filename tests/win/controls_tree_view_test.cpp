@@ -491,6 +491,8 @@ TEST_F(TreeViews, TheContextMenuOpensOnReleaseAndOnShiftF10) {
   MoveMouseTo(at.x, at.y);
   RightButton(true);
   EXPECT_FALSE(tree().menu.IsOpen());
+  // The right press selects the row under it, so that the menu acts on it.
+  EXPECT_EQ(SelectedName(), "Hilfe");
   RightButton(false);
   ASSERT_TRUE(tree().menu.IsOpen());
   RECT menu = {};
@@ -499,8 +501,7 @@ TEST_F(TreeViews, TheContextMenuOpensOnReleaseAndOnShiftF10) {
   EXPECT_EQ(menu.top, at.y);
   // Four entries and a separator.
   EXPECT_EQ(menu.bottom - menu.top, 88 + 2 * tree().menu.border);
-  // The right button does not move the selection.
-  EXPECT_EQ(SelectedName(), "Programme");
+  EXPECT_EQ(SelectedName(), "Hilfe");
   TypeKey(VK_ESCAPE);
   EXPECT_FALSE(tree().menu.IsOpen());
   // The next opening starts without a highlight and away from the pointer.
@@ -520,7 +521,7 @@ TEST_F(TreeViews, TheContextMenuOpensOnReleaseAndOnShiftF10) {
   TypeKey(VK_DOWN);
   TypeKey(VK_RETURN);
   EXPECT_FALSE(tree().menu.IsOpen());
-  EXPECT_EQ(SelectedName(), "Programme");
+  EXPECT_EQ(SelectedName(), "Hilfe");
   ASSERT_EQ(dialog.commands.size(), 1u);
   EXPECT_EQ(dialog.commands[0], std::make_pair(1825, 0));
 }
