@@ -15,7 +15,7 @@ struct PackageEntry;
 struct SetupContext;
 
 // Output is requested from the decoder in chunks of at most this size ...
-inline constexpr unsigned ExtractChunkSize = 8192;
+inline constexpr unsigned ExtractChunkSize = 65536;
 // ... and written to the file in pieces of up to this size.
 inline constexpr unsigned ExtractWriteSize = 65536;
 

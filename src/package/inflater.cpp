@@ -8,14 +8,25 @@
 // is needed, because a needless refill there would step into the next chunk.
 //
 // Speed comes from a second, table-driven path beside the plain one. While at
-// least FastInputMargin bytes of the current input run remain, the next 64
-// input bits sit in a register that is topped up with one 8-byte load per
-// symbol, a symbol is found with one lookup of its first bits, and
-// back-references are copied eight bytes at a time. Near the end of a run it
-// hands the unused bytes back (inputPos and bitPosition again describe
-// exactly what was consumed) and the plain path finishes the run bit by bit,
-// refilling only when a bit is really needed. Both paths decode every stream
-// alike, abort alike and keep the same state between calls.
+// least FastInputMargin bytes of the current input run remain, the next input
+// bits sit in a 64-bit register that is topped up with one unaligned 8-byte
+// load and no branch; a symbol is found with one lookup of its first bits in
+// a table whose entry carries the bits to consume together with the extra
+// bits of a length or distance and the value's base; the next lookup starts
+// before the current symbol's output is written; and back-references are
+// copied in whole words, the first few without a test. All bounds checks of
+// that loop are in its guard, derived from the worst case of one round
+// (FastRoundInput, FastOutputMargin); the last bytes of the caller's buffer
+// are filled by the same loop with a check on every literal and copy. Near
+// the end of a run it hands the unused bytes back (inputPos and bitPosition
+// again describe exactly what was consumed) and the plain path finishes the
+// run bit by bit, refilling only when a bit is really needed. Both paths
+// decode every stream alike, abort alike and keep the same state between
+// calls.
+//
+// Output goes straight into the caller's buffer, which serves as the history
+// of the running call; the window gets the last 32 KiB once at the call's
+// end, so a caller asking for large pieces copies little of its output.
 //
 // Format violations raise the AbortException without a log line; the callers
 // know what was being decoded and report it (or substitute a fallback image).
@@ -60,20 +71,29 @@ static_assert((Inflater::WindowSize & WindowMask) == 0, "window size is a power 
 // ---------------------------------------------------------------------------
 // Fast table entries (32 bits)
 //
-//   bits 0-3    code length in bits (0 in a LongEntry)
-//   bits 4-7    extra bits that follow the code (lengths and distances)
-//   bits 8-11   kind: one of the flags below, none for a length or distance
-//   bits 16-31  literal byte, length base or distance base
+//   bit 31      literal: bits 16-23 are the byte
+//   bits 16-30  literal byte, length base or distance base
+//   bit 15      exceptional: end of block, an invalid symbol or a long code
+//   bit 14      end of block
+//   bit 13      long: these bits begin no code of at most the table's index
+//               width; the code is longer (or matches nothing) and is
+//               finished through the canonical table
+//   bits 8-11   code length
+//   bits 0-7    code length plus the extra bits that follow the code (below
+//               64, so that a shift by the entry's low 6 bits consumes them)
 //
-// A LongEntry marks bits that begin no code of at most the table's index
-// width: the code is longer (or matches nothing) and is finished through the
-// canonical table.
+// A symbol thus costs one lookup, one sign test for the literals, and for a
+// length or distance one shift and mask that take code and extra bits
+// together: value = base + (bits & mask(bits 0-7)) >> (bits 8-11).
 
-constexpr std::uint32_t LiteralEntry = 0x100;
-constexpr std::uint32_t EndEntry = 0x200;
-constexpr std::uint32_t InvalidEntry = 0x400;
-constexpr std::uint32_t LongEntry = 0x800;
-constexpr std::uint32_t SpecialEntry = EndEntry | InvalidEntry;
+constexpr std::uint32_t LiteralEntry = 0x80000000u;
+constexpr std::uint32_t ExceptionalEntry = 0x8000;
+constexpr std::uint32_t EndEntry = 0x4000 | ExceptionalEntry;
+constexpr std::uint32_t LongEntry = 0x2000 | ExceptionalEntry;
+constexpr std::uint32_t InvalidEntry = ExceptionalEntry;
+
+constexpr unsigned EntryBits(std::uint32_t entry) { return entry & 0xFF; }
+constexpr unsigned EntryCodeLength(std::uint32_t entry) { return (entry >> 8) & 0xF; }
 
 // Index widths of the fast tables (the sizes of Inflater's literalFast and
 // distanceFast, checked in BuildFastTables).
@@ -82,49 +102,81 @@ constexpr int DistanceIndexBits = 9;
 constexpr std::uint32_t LiteralFastMask = (1u << LiteralIndexBits) - 1;
 constexpr std::uint32_t DistanceFastMask = (1u << DistanceIndexBits) - 1;
 
-// The bit register holds at least 56 bits after a top-up; one length with its
-// extra bits and one distance with its extra bits need at most 48.
+constexpr int MaxLengthExtra = 5;
+constexpr int MaxDistanceExtra = 13;
+
+// The bit register holds at least 56 bits after a top-up. The fast loop tops
+// up at the start of a round, takes up to two literals of at most the index
+// width, then a length with its extra bits (or a third literal), tops up
+// again and takes a distance with its extra bits.
 constexpr unsigned RegisterMinimum = 56;
-static_assert(MaxCodeLength + 5 + MaxCodeLength + 13 <= RegisterMinimum,
-              "one top-up of the bit register covers a whole back-reference");
+static_assert(2 * LiteralIndexBits + MaxCodeLength + MaxLengthExtra <= RegisterMinimum,
+              "two literals and a length fit one top-up");
+static_assert(2 * LiteralIndexBits + MaxCodeLength <= RegisterMinimum,
+              "a long code after two literals still has its bits in the register");
+static_assert(MaxCodeLength + MaxDistanceExtra <= RegisterMinimum, "a distance fits one top-up");
 static_assert(LiteralIndexBits <= MaxCodeLength && DistanceIndexBits <= MaxCodeLength,
               "fast tables are no wider than the longest code");
-static_assert(MaxCodeLength < 16, "code lengths fit the 4-bit field");
+static_assert(MaxCodeLength < 16 && MaxCodeLength + MaxDistanceExtra < 64,
+              "code lengths fit their field and bit counts leave bits 6-7 of an entry clear");
 
-// The first top-up reads 8 bytes at inputPos and every further one 8 bytes at
-// most 7 bytes further on; the loop runs while 8 bytes remain at its read
-// position, so a run of this size allows at least one symbol.
-constexpr std::ptrdiff_t FastInputMargin = 16;
+// A top-up reads 8 bytes at the read position and advances it by at most 7.
+// A round tops up at most twice, so it starts only while FastRoundInput bytes
+// remain at the read position. Entering the loop loads 8 bytes at inputPos,
+// advances by 7 and tops up once; with FastInputMargin bytes at inputPos at
+// least one round follows.
+constexpr std::ptrdiff_t FastRoundInput = 7 + 8;
+constexpr std::ptrdiff_t FastInputMargin = 7 + 7 + FastRoundInput;
 
-// A back-reference copied eight bytes at a time writes up to 7 bytes past its
-// end; it is copied so only when that much room is left in the caller's buffer.
-constexpr std::uint32_t CopyOvershoot = 8;
+// Back-references are copied eight bytes at a time, the first
+// UnconditionalWords words without a test (most copies are that short), so
+// they write up to CopyOvershoot bytes past their end. A round writes at most
+// two literals and a copy of 258 bytes, or three literals; it starts without
+// output checks while FastOutputMargin bytes are left in the caller's buffer.
+// Closer to its end the same loop checks every literal and copy.
+constexpr int UnconditionalWords = 5;
+constexpr std::uint32_t MinMatchLength = 3;
+constexpr std::uint32_t CopyOvershoot = 8 * UnconditionalWords - MinMatchLength;
+constexpr std::uint32_t MaxMatchLength = 258;
+constexpr std::uint32_t FastOutputMargin = 2 + MaxMatchLength + CopyOvershoot;
+
+std::uint32_t ValueEntry(std::uint32_t base, int extra, int codeLength) {
+  return (base << 16) | (std::uint32_t(codeLength) << 8) | std::uint32_t(codeLength + extra);
+}
 
 std::uint32_t LiteralEntryFor(int symbol, int codeLength) {
   std::uint32_t length = std::uint32_t(codeLength);
-  if (symbol < 256) return (std::uint32_t(symbol) << 16) | LiteralEntry | length;
-  if (symbol == EndOfBlockSymbol) return EndEntry | length;
+  if (symbol < 256) return LiteralEntry | (std::uint32_t(symbol) << 16) | (length << 8) | length;
+  if (symbol == EndOfBlockSymbol) return EndEntry | (length << 8) | length;
   if (symbol <= 285) {
     int index = symbol - 257;
-    return (std::uint32_t(LengthBase[index]) << 16) | (std::uint32_t(LengthExtra[index]) << 4) | length;
+    return ValueEntry(LengthBase[index], LengthExtra[index], codeLength);
   }
-  return InvalidEntry | length;
+  return InvalidEntry | (length << 8) | length;
 }
 
 std::uint32_t DistanceEntryFor(int symbol, int codeLength) {
+  if (symbol < 30) return ValueEntry(DistanceBase[symbol], DistanceExtra[symbol], codeLength);
   std::uint32_t length = std::uint32_t(codeLength);
-  if (symbol < 30)
-    return (std::uint32_t(DistanceBase[symbol]) << 16) | (std::uint32_t(DistanceExtra[symbol]) << 4) | length;
-  return InvalidEntry | length;
+  return InvalidEntry | (length << 8) | length;
 }
 
-// Code-length codes: the symbol and its code length.
+// The value of a length or distance entry: its base plus the extra bits that
+// follow its code in bits.
+std::uint32_t EntryValue(std::uint32_t entry, std::uint64_t bits) {
+  std::uint64_t taken = bits & ((std::uint64_t(1) << EntryBits(entry)) - 1);
+  return ((entry >> 16) & 0x7FFF) + std::uint32_t(taken >> EntryCodeLength(entry));
+}
+
+// Code-length codes: the symbol and its code length (in both count fields).
 constexpr int CodeLengthIndexBits = 7;
+constexpr int MaxCodeLengthCode = 7;
 static_assert((1 << CodeLengthIndexBits) <= (1 << DistanceIndexBits),
               "the code-length table fits the distance table's storage");
 
 std::uint32_t CodeLengthEntryFor(int symbol, int codeLength) {
-  return (std::uint32_t(symbol) << 16) | std::uint32_t(codeLength);
+  std::uint32_t length = std::uint32_t(codeLength);
+  return (std::uint32_t(symbol) << 16) | (length << 8) | length;
 }
 
 std::uint32_t ReverseBits(std::uint32_t code, int length) {
@@ -204,6 +256,83 @@ std::uint64_t Load64(const std::uint8_t* bytes) {
   if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
   return value;
 }
+
+
+// Copies the words from source to out until stop is reached or passed (see
+// CopyOvershoot); the source lies at least 8 bytes before out.
+inline void CopyWords(std::uint8_t* out, const std::uint8_t* source, const std::uint8_t* stop) {
+#pragma GCC unroll 8
+  for (int i = 0; i < UnconditionalWords; ++i) std::memcpy(out + 8 * i, source + 8 * i, 8);
+  out += 8 * UnconditionalWords;
+  source += 8 * UnconditionalWords;
+  while (out < stop) {
+    std::memcpy(out, source, 8);
+    out += 8;
+    source += 8;
+  }
+}
+
+// The bit register of the table-driven paths. It holds `Count()` unused bits
+// from its least significant end; bits above them are either zero or already
+// the stream's next bits, so a top-up may OR the same bytes in again. `in` is
+// the next byte not yet counted in the register. Only the low byte of
+// `available` is the count: a table entry is subtracted whole, and the borrows
+// into the higher bytes are never looked at.
+struct BitRegister {
+  std::uint64_t bits;
+  std::uint32_t available;
+  const std::uint8_t* in;
+
+  unsigned Count() const { return available & 0xFF; }
+  // Reads 8 bytes at in; afterwards at least RegisterMinimum bits are there.
+  void TopUp() {
+    bits |= Load64(in) << (available & 63);
+    in += 7 - ((available >> 3) & 7);
+    available |= RegisterMinimum;
+  }
+  void Consume(unsigned count) {
+    bits >>= count;
+    available -= count;
+  }
+  // Consumes the bits that a table entry names in its low byte.
+  void ConsumeEntry(std::uint32_t entry) {
+    bits >>= (entry & 63);
+    available -= entry;
+  }
+};
+
+// Takes over the plain reader's position: 8 bytes must be readable at
+// position.
+BitRegister OpenRegister(const std::uint8_t* position, int bitPosition) {
+  unsigned skip = bitPosition < 0 ? 0u : unsigned(bitPosition);
+  return BitRegister{Load64(position) >> skip, RegisterMinimum - skip, position + 7};
+}
+
+// Hands the whole bytes still in the register back to the plain reader. A
+// byte boundary is described as the plain reader leaves it, the last byte
+// used up (8), so that AlignToByte skips nothing that is still unread; start
+// is the position the register was opened at.
+void CloseRegister(const BitRegister& reg, const std::uint8_t* start, const std::uint8_t*& position,
+                   std::int32_t& bitPosition) {
+  const std::uint8_t* next = reg.in - (reg.Count() >> 3);
+  unsigned part = reg.Count() & 7;
+  if (part != 0) {
+    position = next - 1;
+    bitPosition = int(8 - part);
+  } else if (next > start) {
+    position = next - 1;
+    bitPosition = 8;
+  } else {
+    position = next;
+    bitPosition = 0;
+  }
+}
+
+// Repeat codes of the code-length alphabet (16, 17, 18): extra bits and the
+// smallest count.
+constexpr int RepeatExtra[3] = {2, 3, 7};
+constexpr int RepeatBase[3] = {3, 3, 11};
+static_assert(MaxCodeLengthCode + 7 <= RegisterMinimum, "a code length with its repeat fits one top-up");
 
 }  // namespace
 
@@ -310,26 +439,6 @@ std::uint32_t Inflater::ReadBits(int count) {
     got += take;
   }
   return value;
-}
-
-// The next bits of the current input run (at most 56), without consuming them
-// or refilling; returns how many there are.
-unsigned Inflater::PeekBits(std::uint64_t& value) const {
-  value = 0;
-  unsigned have = 0;
-  for (const std::uint8_t* p = inputPos; p < inputEnd && have <= 56; ++p, have += 8)
-    value |= std::uint64_t(*p) << have;
-  unsigned used = bitPosition < 0 ? 0u : unsigned(bitPosition);
-  value >>= used;
-  return have > used ? have - used : 0;
-}
-
-void Inflater::ConsumeBits(unsigned count) {
-  bitPosition += int(count);
-  while (bitPosition > 8) {
-    ++inputPos;
-    bitPosition -= 8;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -478,48 +587,61 @@ void Inflater::BuildFastTables() {
   BuildFastTable(distanceFast, DistanceFastBits, distanceTable, DistanceEntryFor);
 }
 
+namespace {
+
+// Stores one code-length symbol at lengths[i] (a repeat with its field
+// `extra`) and returns the next position.
+int StoreCodeLength(std::uint8_t* lengths, int i, int count, int symbol, std::uint32_t extra) {
+  if (symbol < 16) {
+    lengths[i] = std::uint8_t(symbol);
+    return i + 1;
+  }
+  std::uint8_t value = 0;
+  if (symbol == 16) {
+    if (i == 0) FormatError();
+    value = lengths[i - 1];
+  }
+  int repeat = RepeatBase[symbol - 16] + int(extra);
+  if (repeat > count - i) FormatError();
+  std::memset(lengths + i, value, std::size_t(repeat));
+  return i + repeat;
+}
+
+}  // namespace
+
+// The table-driven part reads symbols through the bit register while a
+// top-up stays inside the current run; code-length codes have at most 7 bits,
+// so the table that PrepareDynamicBlock built in distanceFast's storage holds
+// every one of them. The plain part finishes bit by bit, and decodes a code
+// the table lacks (which aborts).
 void Inflater::ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count) {
   int i = 0;
+  if (!plainOnly && inputEnd - inputPos >= 8) {
+    const std::uint8_t* const start = inputPos;
+    BitRegister reg = OpenRegister(inputPos, bitPosition);
+    while (i < count && inputEnd - reg.in >= 8) {
+      reg.TopUp();
+      std::uint32_t entry = distanceFast[reg.bits & ((1u << CodeLengthIndexBits) - 1)];
+      if (entry == LongEntry) break;
+      reg.ConsumeEntry(entry);
+      int symbol = int(entry >> 16);
+      std::uint32_t extra = 0;
+      if (symbol >= 16) {
+        int extraBits = RepeatExtra[symbol - 16];
+        extra = std::uint32_t(reg.bits) & ((1u << extraBits) - 1);
+        reg.Consume(unsigned(extraBits));
+      }
+      i = StoreCodeLength(lengths, i, count, symbol, extra);
+    }
+    CloseRegister(reg, start, inputPos, bitPosition);
+  }
   while (i < count) {
-    int symbol = DecodeCodeLength(codeLengthTable);
-    if (symbol < 16) {
-      lengths[i++] = std::uint8_t(symbol);
-      continue;
-    }
-    std::uint8_t value = 0;
-    int repeat;
-    if (symbol == 16) {
-      if (i == 0) FormatError();
-      value = lengths[i - 1];
-      repeat = 3 + int(ReadBits(2));
-    } else if (symbol == 17) {
-      repeat = 3 + int(ReadBits(3));
-    } else {
-      repeat = 11 + int(ReadBits(7));
-    }
-    if (repeat > count - i) FormatError();
-    std::memset(lengths + i, value, std::size_t(repeat));
-    i += repeat;
+    int symbol = DecodeSymbol(codeLengthTable);
+    std::uint32_t extra = symbol >= 16 ? ReadBits(RepeatExtra[symbol - 16]) : 0;
+    i = StoreCodeLength(lengths, i, count, symbol, extra);
   }
 }
 
-// Code-length codes have at most 7 bits: one lookup in the table that
-// PrepareDynamicBlock built in distanceFast's storage, as long as the current
-// run holds 7 more bits; otherwise, and for a code that is not there, the
-// canonical decoder.
-int Inflater::DecodeCodeLength(const HuffmanTable& codeLengthTable) {
-  if (!plainOnly) {
-    std::uint64_t bits;
-    if (PeekBits(bits) >= CodeLengthIndexBits) {
-      std::uint32_t entry = distanceFast[bits & ((1u << CodeLengthIndexBits) - 1)];
-      if (!(entry & LongEntry)) {
-        ConsumeBits(entry & 15);
-        return int(entry >> 16);
-      }
-    }
-  }
-  return DecodeSymbol(codeLengthTable);
-}
 
 void Inflater::EndOfBlock() {
   if (finalBlock)
@@ -612,83 +734,89 @@ void Inflater::UpdateWindow(const std::uint8_t* output, std::uint32_t produced) 
 
 // The table-driven loop for Huffman blocks. Entered in bit mode with at least
 // FastInputMargin bytes at inputPos and no pending copy; leaves at the end of
-// the block, when the caller's buffer is full or when fewer than 8 bytes are
-// left to top up from, and then hands back the bytes it read ahead.
-//
-// The register holds `available` unused bits from its least significant end;
-// bits above them are either zero or already the stream's next bits, so a
-// top-up may OR the same bytes in again. `in` is the next byte not yet in the
-// register.
-void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count) {
+// the block, when the caller's buffer is full or when a round could read past
+// the current run, and then hands back the bytes it read ahead. Without
+// Careful it runs only while a whole round fits the caller's buffer (the
+// caller leaves more than FastOutputMargin bytes) and checks nothing else on
+// output; with Careful every literal and copy is checked against the end.
+template <bool Careful>
+[[gnu::always_inline]] inline void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced,
+                                                         std::uint32_t count) {
   const std::uint8_t* const start = inputPos;
-  const std::uint8_t* in = start;
-  const std::uint8_t* const end = inputEnd;
+  const std::uint8_t* const inLimit = inputEnd - FastRoundInput;
+  BitRegister reg = OpenRegister(inputPos, bitPosition);
   std::uint8_t* out = destination + produced;
   std::uint8_t* const outEnd = destination + count;
-
-  unsigned skip = bitPosition < 0 ? 0u : unsigned(bitPosition);
-  std::uint64_t bits = Load64(in) >> skip;
-  in += 7;
-  unsigned available = RegisterMinimum - skip;
+  std::uint8_t* const outLimit = Careful ? outEnd : outEnd - FastOutputMargin;
   bool endOfBlock = false;
 
-  while (out < outEnd && end - in >= 8) {
-    bits |= Load64(in) << available;
-    in += (63 - available) >> 3;
-    available |= RegisterMinimum;
-
-    std::uint32_t entry = literalFast[bits & LiteralFastMask];
+  // Every round starts with at least RegisterMinimum bits and the entry of
+  // the next literal/length code looked up. An entry's bits are consumed
+  // before it is looked at, so that the next lookup can start at once; the
+  // register is topped up and the next entry looked up before a copy, whose
+  // stores then overlap with them.
+  reg.TopUp();
+  std::uint32_t entry = literalFast[reg.bits & LiteralFastMask];
+  while (out < outLimit && reg.in <= inLimit) {
+    std::uint64_t saved = reg.bits;
+    reg.ConsumeEntry(entry);
     if (entry & LiteralEntry) {
-      // Up to three literals per top-up: each takes at most LiteralFastBits.
+      // Up to three literals per round.
       *out++ = std::uint8_t(entry >> 16);
-      bits >>= entry & 15;
-      available -= entry & 15;
-      entry = literalFast[bits & LiteralFastMask];
-      if (!(entry & LiteralEntry) || out == outEnd) continue;
-      *out++ = std::uint8_t(entry >> 16);
-      bits >>= entry & 15;
-      available -= entry & 15;
-      entry = literalFast[bits & LiteralFastMask];
-      if (!(entry & LiteralEntry) || out == outEnd) continue;
-      *out++ = std::uint8_t(entry >> 16);
-      bits >>= entry & 15;
-      available -= entry & 15;
-      continue;
-    }
-    if (entry & LongEntry) {
-      entry = DecodeLong(literalTable, bits, LiteralFastBits, LiteralEntryFor);
+      if (Careful && out == outEnd) break;
+      entry = literalFast[reg.bits & LiteralFastMask];
+      saved = reg.bits;
+      reg.ConsumeEntry(entry);
       if (entry & LiteralEntry) {
         *out++ = std::uint8_t(entry >> 16);
-        bits >>= entry & 15;
-        available -= entry & 15;
-        continue;
+        if (Careful && out == outEnd) break;
+        entry = literalFast[reg.bits & LiteralFastMask];
+        saved = reg.bits;
+        reg.ConsumeEntry(entry);
+        if (entry & LiteralEntry) {
+          *out++ = std::uint8_t(entry >> 16);
+          reg.TopUp();
+          entry = literalFast[reg.bits & LiteralFastMask];
+          continue;
+        }
       }
     }
-    if (entry & SpecialEntry) {
-      if (entry & InvalidEntry) FormatError();
-      bits >>= entry & 15;
-      available -= entry & 15;
-      endOfBlock = true;
-      break;
+    if (entry & ExceptionalEntry) {
+      // A long code consumed nothing yet.
+      if ((entry & LongEntry) == LongEntry) {
+        entry = DecodeLong(literalTable, reg.bits, LiteralIndexBits, LiteralEntryFor);
+        saved = reg.bits;
+        reg.ConsumeEntry(entry);
+        if (entry & LiteralEntry) {
+          *out++ = std::uint8_t(entry >> 16);
+          reg.TopUp();
+          entry = literalFast[reg.bits & LiteralFastMask];
+          continue;
+        }
+      }
+      if ((entry & EndEntry) == EndEntry) {
+        endOfBlock = true;
+        break;
+      }
+      if (entry & ExceptionalEntry) FormatError();
     }
 
-    unsigned codeLength = entry & 15;
-    unsigned extra = (entry >> 4) & 15;
-    std::uint32_t length = (entry >> 16) + (std::uint32_t(bits >> codeLength) & ((1u << extra) - 1));
-    bits >>= codeLength + extra;
-    available -= codeLength + extra;
-
-    entry = distanceFast[bits & DistanceFastMask];
-    if (entry & LongEntry) entry = DecodeLong(distanceTable, bits, DistanceFastBits, DistanceEntryFor);
-    if (entry & InvalidEntry) FormatError();
-    codeLength = entry & 15;
-    extra = (entry >> 4) & 15;
-    std::uint32_t distance = (entry >> 16) + (std::uint32_t(bits >> codeLength) & ((1u << extra) - 1));
-    bits >>= codeLength + extra;
-    available -= codeLength + extra;
+    std::uint32_t length = EntryValue(entry, saved);
+    if (reg.Count() < MaxCodeLength + MaxDistanceExtra) reg.TopUp();
+    entry = distanceFast[reg.bits & DistanceFastMask];
+    if (entry & ExceptionalEntry) {
+      if ((entry & LongEntry) == LongEntry)
+        entry = DecodeLong(distanceTable, reg.bits, DistanceIndexBits, DistanceEntryFor);
+      if (entry & ExceptionalEntry) FormatError();
+    }
+    saved = reg.bits;
+    reg.ConsumeEntry(entry);
+    std::uint32_t distance = EntryValue(entry, saved);
+    reg.TopUp();
+    entry = literalFast[reg.bits & LiteralFastMask];
 
     std::uint32_t done = std::uint32_t(out - destination);
-    bool roomy = length + CopyOvershoot <= std::uint32_t(outEnd - out);
+    bool roomy = !Careful || length + CopyOvershoot <= std::uint32_t(outEnd - out);
     if (distance > done) {
       // Reaches back before this call's output, into the window. The common
       // case lies wholly in it without wrapping round, and the words read
@@ -696,13 +824,8 @@ void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, s
       std::uint32_t back = distance - done;
       std::uint32_t from = (windowPos + WindowSize - back) & WindowMask;
       if (roomy && length <= back && from + length + CopyOvershoot <= WindowSize) {
-        const std::uint8_t* source = window + from;
         std::uint8_t* const stop = out + length;
-        do {
-          std::memcpy(out, source, 8);
-          out += 8;
-          source += 8;
-        } while (out < stop);
+        CopyWords(out, window + from, stop);
         out = stop;
         continue;
       }
@@ -719,42 +842,52 @@ void Inflater::InflateFast(std::uint8_t* destination, std::uint32_t& produced, s
     const std::uint8_t* from = out - distance;
     std::uint8_t* const stop = out + length;
     if (distance >= 8) {
-      do {
-        std::memcpy(out, from, 8);
-        out += 8;
-        from += 8;
-      } while (out < stop);
+      CopyWords(out, from, stop);
     } else if (distance == 1) {
       std::uint64_t run = 0x0101010101010101ull * *from;
-      do {
-        std::memcpy(out, &run, 8);
-        out += 8;
-      } while (out < stop);
+#pragma GCC unroll 8
+      for (int i = 0; i < UnconditionalWords; ++i) std::memcpy(out + 8 * i, &run, 8);
+      for (out += 8 * UnconditionalWords; out < stop; out += 8) std::memcpy(out, &run, 8);
     } else {
-      do *out++ = *from++;
-      while (out < stop);
+      // Each word stored is right in its first `distance` bytes, which the
+      // next word, read `distance` further on, repeats.
+      do {
+        std::memcpy(out, from, 8);
+        out += distance;
+        from += distance;
+      } while (out < stop);
     }
     out = stop;
   }
 
-  // Hand back the whole bytes still in the register. A byte boundary is
-  // described as the plain reader leaves it, the last byte used up (8), so
-  // that AlignToByte skips nothing that is still unread.
-  const std::uint8_t* next = in - (available >> 3);
-  unsigned part = available & 7;
-  if (part != 0) {
-    inputPos = next - 1;
-    bitPosition = int(8 - part);
-  } else if (next > start) {
-    inputPos = next - 1;
-    bitPosition = 8;
-  } else {
-    inputPos = next;
-    bitPosition = 0;
-  }
+  CloseRegister(reg, start, inputPos, bitPosition);
   produced = std::uint32_t(out - destination);
   if (endOfBlock) EndOfBlock();
 }
+
+// The fast loop is compiled twice: for every x86-64 processor, and with the
+// BMI2 shifts (one instruction for a shift by a variable count), taken when
+// the processor has them.
+void Inflater::InflateFastAny(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count) {
+  if (count - produced > FastOutputMargin)
+    InflateFast<false>(destination, produced, count);
+  else
+    InflateFast<true>(destination, produced, count);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("bmi2")]] void Inflater::InflateFastBmi2(std::uint8_t* destination, std::uint32_t& produced,
+                                                     std::uint32_t count) {
+  if (count - produced > FastOutputMargin)
+    InflateFast<false>(destination, produced, count);
+  else
+    InflateFast<true>(destination, produced, count);
+}
+
+namespace {
+const bool ProcessorHasBmi2 = __builtin_cpu_supports("bmi2");
+}  // namespace
+#endif
 
 std::uint32_t Inflater::Inflate(std::uint8_t* destination, std::uint32_t count) {
   std::uint32_t produced = 0;
@@ -771,7 +904,13 @@ std::uint32_t Inflater::Inflate(std::uint8_t* destination, std::uint32_t count) 
       continue;
     }
     if (!plainOnly && inputEnd - inputPos >= FastInputMargin) {
-      InflateFast(destination, produced, count);
+#if defined(__x86_64__)
+      if (ProcessorHasBmi2) {
+        InflateFastBmi2(destination, produced, count);
+        continue;
+      }
+#endif
+      InflateFastAny(destination, produced, count);
       continue;
     }
     int symbol = DecodeSymbol(literalTable);

@@ -29,7 +29,7 @@ struct HuffmanTable {
 
 class Inflater {
  public:
-  static constexpr std::uint32_t InputCapacity = 8192;
+  static constexpr std::uint32_t InputCapacity = 65536;
   static constexpr std::uint32_t WindowSize = 32768;
 
   // InitInflater: stores the source (may be null for a derived type that
@@ -106,9 +106,6 @@ class Inflater {
   void EnterBitMode();
   std::uint32_t ReadBit();
   std::uint32_t ReadBits(int count);
-  unsigned PeekBits(std::uint64_t& value) const;
-  void ConsumeBits(unsigned count);
-  int DecodeCodeLength(const HuffmanTable& codeLengthTable);
   int DecodeSymbol(const HuffmanTable& table);
   std::int32_t BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
   void ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count);
@@ -120,5 +117,8 @@ class Inflater {
   void CopyMatchBulk(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
   void UpdateWindow(const std::uint8_t* output, std::uint32_t produced);
   void BuildFastTables();
+  template <bool Careful>
   void InflateFast(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
+  void InflateFastAny(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
+  void InflateFastBmi2(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
 };

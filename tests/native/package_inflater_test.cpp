@@ -295,12 +295,15 @@ TEST(InflaterZlib, LibdeflateAllLevels) {
 }
 
 // Request and refill sizes that cut copies, stored blocks and the bit buffer
-// at every kind of place.
+// at every kind of place; requests around the room the unchecked fast loop
+// needs for one round, and one for the whole output at once.
 TEST(InflaterZlib, RequestAndRefillSizes) {
   const Decoding decodings[] = {
       {1, 0, Path::Fast},     {7, 0, Path::Fast},    {8191, 0, Path::Fast},  {100000, 0, Path::Fast},
       {8192, 1, Path::Fast},  {8192, 3, Path::Fast}, {8192, 13, Path::Fast}, {258, 100, Path::Fast},
       {8192, 20000, Path::Fast}, {3, 1, Path::Plain}, {100000, 9, Path::Plain},
+      {260, 0, Path::Fast},   {300, 0, Path::Fast},  {333, 7, Path::Fast},   {40000, 0, Path::Fast},
+      {1 << 20, 0, Path::Fast},
   };
   for (const Sample& sample : Samples()) {
     Bytes head(sample.data.begin(), sample.data.begin() + std::min<std::size_t>(sample.data.size(), 120000));
