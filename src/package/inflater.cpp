@@ -883,11 +883,16 @@ void Inflater::InflateFastAny(std::uint8_t* destination, std::uint32_t& produced
   else
     InflateFast<true>(destination, produced, count);
 }
-
-namespace {
-const bool ProcessorHasBmi2 = __builtin_cpu_supports("bmi2");
-}  // namespace
 #endif
+
+bool Inflater::ProcessorHasBmi2() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2");
+#else
+  return false;
+#endif
+}
 
 std::uint32_t Inflater::Inflate(std::uint8_t* destination, std::uint32_t count) {
   std::uint32_t produced = 0;
@@ -905,7 +910,7 @@ std::uint32_t Inflater::Inflate(std::uint8_t* destination, std::uint32_t count) 
     }
     if (!plainOnly && inputEnd - inputPos >= FastInputMargin) {
 #if defined(__x86_64__)
-      if (ProcessorHasBmi2) {
+      if (bmi2Shifts) {
         InflateFastBmi2(destination, produced, count);
         continue;
       }

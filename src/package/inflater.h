@@ -91,6 +91,8 @@ class Inflater {
   // Decodes every code bit by bit through the canonical tables, as the
   // table-driven path must agree with; only tests switch it on.
   bool plainOnly = false;
+  // The fast loop's BMI2 build is taken; tests switch it off to run the other.
+  bool bmi2Shifts = ProcessorHasBmi2();
   friend class InflaterTestAccess;
 
   // Lookup tables of the current block for the table-driven path: indexed by
@@ -121,4 +123,5 @@ class Inflater {
   void InflateFast(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
   void InflateFastAny(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
   void InflateFastBmi2(std::uint8_t* destination, std::uint32_t& produced, std::uint32_t count);
+  static bool ProcessorHasBmi2();
 };

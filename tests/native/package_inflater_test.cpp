@@ -26,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 class InflaterTestAccess {
  public:
   static void SetPlainOnly(Inflater& inflater, bool plain) { inflater.plainOnly = plain; }
+  static void SetBmi2(Inflater& inflater, bool bmi2) { inflater.bmi2Shifts = bmi2 && inflater.bmi2Shifts; }
 };
 
 namespace {
@@ -179,7 +180,9 @@ class PieceInflater : public Inflater {
   std::size_t position = 0;
 };
 
-enum class Path { Fast, Plain };
+// Fast: the fast loop as the processor allows; FastAnyProcessor: its build
+// for every x86-64 processor.
+enum class Path { Fast, FastAnyProcessor, Plain };
 
 struct Decoding {
   std::uint32_t request = 8192;
@@ -196,6 +199,7 @@ Bytes InflateAll(const Bytes& stream, Decoding decoding, std::size_t expected) {
   Inflater plain(&reader);
   Inflater& inflater = decoding.piece > 0 ? static_cast<Inflater&>(pieces) : plain;
   InflaterTestAccess::SetPlainOnly(inflater, decoding.path == Path::Plain);
+  InflaterTestAccess::SetBmi2(inflater, decoding.path == Path::Fast);
   inflater.RestartInflater();
   Bytes out(expected + decoding.request);
   std::size_t produced = 0;
@@ -216,7 +220,9 @@ void ExpectRoundTrip(const Bytes& stream, const Sample& sample, const std::strin
   for (const Decoding& decoding : decodings) {
     SCOPED_TRACE(what + " " + sample.name + " request " + std::to_string(decoding.request) +
                  " piece " + std::to_string(decoding.piece) +
-                 (decoding.path == Path::Plain ? " plain" : " fast"));
+                 (decoding.path == Path::Plain              ? " plain"
+                  : decoding.path == Path::FastAnyProcessor ? " fast without BMI2"
+                                                            : " fast"));
     Bytes out;
     try {
       out = InflateAll(stream, decoding, sample.data.size());
@@ -289,7 +295,7 @@ TEST(InflaterZlib, LibdeflateAllLevels) {
     for (int level = 0; level <= 12; ++level) {
       Bytes stream = LibdeflateCompress(sample.data, level);
       ExpectRoundTrip(stream, sample, "libdeflate level " + std::to_string(level),
-                      {{8192, 0, Path::Fast}, {8192, 0, Path::Plain}});
+                      {{8192, 0, Path::Fast}, {8192, 0, Path::Plain}, {65536, 0, Path::FastAnyProcessor}});
     }
   }
 }
@@ -303,7 +309,7 @@ TEST(InflaterZlib, RequestAndRefillSizes) {
       {8192, 1, Path::Fast},  {8192, 3, Path::Fast}, {8192, 13, Path::Fast}, {258, 100, Path::Fast},
       {8192, 20000, Path::Fast}, {3, 1, Path::Plain}, {100000, 9, Path::Plain},
       {260, 0, Path::Fast},   {300, 0, Path::Fast},  {333, 7, Path::Fast},   {40000, 0, Path::Fast},
-      {1 << 20, 0, Path::Fast},
+      {1 << 20, 0, Path::Fast},  {300, 0, Path::FastAnyProcessor},
   };
   for (const Sample& sample : Samples()) {
     Bytes head(sample.data.begin(), sample.data.begin() + std::min<std::size_t>(sample.data.size(), 120000));
