@@ -54,3 +54,9 @@ bool DeleteFile(const char* path, DeleteReport report);
 bool DeleteFileIn(const char* folder, const char* name, DeleteReport report);
 // Renames folder\oldName to folder\newName.
 bool RenameFile(const char* folder, const char* oldName, const char* newName);
+// Whether an open file handle (opened with FILE_FLAG_OPEN_REPARSE_POINT) is
+// the plain file that path names, and not something a link leads to: no
+// reparse point, no second hard link, and the platform's final path of the
+// file is that of path's folder followed by its name. The folder itself may
+// be reached through links (the user's profile may be moved that way).
+bool OpenedAsNamed(void* handle, const char* path);

@@ -92,6 +92,19 @@ bool RemoveContents(const char* path) {
   return true;
 }
 
+// The platform's final path of a handle, without the \\?\ it puts first.
+bool FinalPathOf(HANDLE handle, std::string& path) {
+  char buffer[MAX_PATH * 2 + 8];
+  DWORD length = GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= sizeof buffer) return false;
+  path.assign(buffer, length);
+  if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+    path = "\\\\" + path.substr(8);
+  else if (path.rfind("\\\\?\\", 0) == 0)
+    path = path.substr(4);
+  return true;
+}
+
 }  // namespace
 
 bool PathExists(const char* path) {
@@ -190,4 +203,27 @@ bool RenameFile(const char* folder, const char* oldName, const char* newName) {
   }
   LogMessageF(FileRenamed, {oldPath.c_str(), newName});
   return true;
+}
+
+bool OpenedAsNamed(void* handle, const char* path) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &information)) return false;
+  if (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  if (information.nNumberOfLinks > 1) return false;
+  // A link that the platform does not report as a reparse point (Wine shows
+  // Unix symbolic links to files as plain files) still ends elsewhere.
+  const char* name = std::strrchr(path, '\\');
+  if (!name) return false;
+  std::string folderPath(path, std::size_t(name - path));
+  if (folderPath.size() == 2 && folderPath[1] == ':') folderPath += '\\';
+  HANDLE folder = CreateFileA(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  std::string folderFinal, fileFinal;
+  bool known = FinalPathOf(folder, folderFinal);
+  CloseHandle(folder);
+  if (!known || !FinalPathOf(static_cast<HANDLE>(handle), fileFinal)) return false;
+  if (folderFinal.empty() || folderFinal.back() != '\\') folderFinal += '\\';
+  return SameText((folderFinal + (name + 1)).c_str(), fileFinal.c_str());
 }

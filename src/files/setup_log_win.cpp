@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "files/paths.h"
 #include "files/working_folders.h"
 
 DateFormat UserDateFormat() {
@@ -22,13 +23,19 @@ void SetupLog::OpenLogFile(const char* folder) {
   CurrentLog = this;
   for (int n = 0; n < LogFileNames; ++n) {
     if (!LogFileName(folder, ExeBaseName.c_str(), n, fileName)) break;
+    // The temporary folder belongs to the user, who may have put a link
+    // where the log goes; an elevated setup appending to what it points to
+    // would write into files the user cannot write. The name is opened as
+    // what it is (a link opens as the link), and a link of any kind, a
+    // second hard link included, means: take the next name.
     HANDLE handle = CreateFileA(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
     if (handle == INVALID_HANDLE_VALUE) continue;  // locked by another program: next name
     LARGE_INTEGER size;
     LARGE_INTEGER end = {};
-    if (GetFileSizeEx(handle, &size) && size.QuadPart < LONGLONG(LogFileLimit) &&
-        SetFilePointerEx(handle, end, nullptr, FILE_END)) {
+    if (OpenedAsNamed(handle, fileName.c_str()) && GetFileSizeEx(handle, &size) &&
+        size.QuadPart < LONGLONG(LogFileLimit) && SetFilePointerEx(handle, end, nullptr, FILE_END)) {
       file = handle;
       return;
     }

@@ -14,14 +14,19 @@ namespace {
 
 // An elevated installer started from a downloads folder must not load DLLs
 // planted beside it: restrict the search to System32 before anything else
-// loads. The call is looked up, since Windows 7 without its update lacks it.
+// loads. The call is looked up, since Vista and Windows 7 without its update
+// lack it; there the documented fallback takes the current folder out of the
+// search (SetDllDirectoryW with an empty text), and every DLL the setup loads
+// itself is loaded by its full System32 path (LoadSystemLibrary). The
+// program's own folder then stays in the search for DLLs that other DLLs load
+// by name; nothing else about loading changes.
 void RestrictDllSearch() {
   using SetDirectories = BOOL(WINAPI*)(DWORD);
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (!kernel) return;
-  auto set = reinterpret_cast<SetDirectories>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  auto set = kernel ? reinterpret_cast<SetDirectories>(reinterpret_cast<void*>(
+                          GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                    : nullptr;
+  if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
 }  // namespace

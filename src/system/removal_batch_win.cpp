@@ -1,6 +1,8 @@
 #include "base/windows_api.h"
 #include "system/removal_batch.h"
 
+#include "base/system_library.h"
+
 #include <sddl.h>
 #include <shellapi.h>
 
@@ -32,8 +34,7 @@ class LocalSecurityDescriptor {
 // advapi32 as SystemFunction036).
 bool RandomBits(unsigned long long* value) {
   using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
-  HMODULE advapi = GetModuleHandleA("advapi32.dll");
-  if (!advapi) advapi = LoadLibraryExA("advapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE advapi = LoadSystemLibrary("advapi32.dll");
   auto generate = advapi ? reinterpret_cast<GenRandom>(reinterpret_cast<void*>(
                                GetProcAddress(advapi, "SystemFunction036")))
                          : nullptr;

@@ -1,9 +1,9 @@
 // Fuzz target for the inflater. The first two bytes choose the output request
-// size and the input piece size; the rest is the deflate stream. It is decoded
-// three times: by the table-driven path and by the plain path through a
-// BufferedReader over memory, which must agree byte for byte and abort alike,
-// and once more with every refill pointing into a block of exactly the piece's
-// size, so that any read past the end of an input run is caught.
+// size, the input piece size and the second decoding; the rest is the deflate
+// stream. It is decoded by the table-driven path through a BufferedReader over
+// memory, and then either by the plain path, which must agree byte for byte
+// and abort alike, or with every refill pointing into a block of exactly the
+// piece's size, so that any read past the end of an input run is caught.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,19 +24,38 @@ class InflaterTestAccess {
 
 namespace {
 
-// Enough for every case where output is not the point: a few bytes of input
-// can describe far more output than is worth producing.
-constexpr std::size_t OutputLimit = 1 << 18;
+// A few bytes of input can describe far more output than is worth producing,
+// so each decoding stops after a limit of output (the last request is cut to
+// it) and of calls; the bit-by-bit path costs far more per byte and stops
+// earlier. Two decodings of one stream with the same limit and requests must
+// agree. This keeps a run short enough for many thousands of runs a second.
+// Streams that reach across the wrap of the 32 KiB window are the unit tests'
+// and the reference comparison's part.
+constexpr std::size_t PiecedOutputLimit = 2048;
+constexpr std::size_t PlainOutputLimit = 512;
+constexpr std::size_t CallLimit = 64;
 
 class ExactPieceInflater : public Inflater {
  public:
-  ExactPieceInflater(const std::uint8_t* data, std::size_t size, std::size_t piece)
-      : Inflater(nullptr), data(data), size(size), piece(piece) {}
+  ExactPieceInflater() : Inflater(nullptr) {}
+
+  void SetInput(const std::uint8_t* newData, std::size_t newSize, std::size_t newPiece) {
+    data = newData;
+    size = newSize;
+    piece = newPiece;
+    position = 0;
+  }
 
   void RefillInput() override {
     std::size_t n = size - position;
     if (n > piece) n = piece;
-    current = std::make_unique<std::uint8_t[]>(n > 0 ? n : 1);
+    // A block of exactly n bytes, so that a read past the run is caught; it
+    // is made again only when the run's length changes.
+    std::size_t block = n > 0 ? n : 1;
+    if (block != currentSize) {
+      current = std::make_unique<std::uint8_t[]>(block);
+      currentSize = block;
+    }
     if (n > 0) std::memcpy(current.get(), data + position, n);
     position += n;
     inputPos = current.get();
@@ -44,35 +63,48 @@ class ExactPieceInflater : public Inflater {
   }
 
  private:
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t piece;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t piece = 1;
   std::size_t position = 0;
   std::unique_ptr<std::uint8_t[]> current;
+  std::size_t currentSize = 0;
 };
 
 struct Result {
   std::vector<std::uint8_t> output;
   bool aborted = false;
+  bool ended = false;  // finished or aborted, not stopped by a limit
 };
 
-Result Run(Inflater& inflater, std::uint32_t request) {
-  Result result;
-  std::vector<std::uint8_t> chunk(request);
+// Fills result; its buffer is kept from run to run, so that a run allocates
+// nothing.
+void Run(Inflater& inflater, std::uint32_t request, std::size_t limit, Result& result) {
+  static std::vector<std::uint8_t> chunk(PiecedOutputLimit);
+  result.output.clear();
+  result.aborted = false;
+  result.ended = false;
   try {
     inflater.RestartInflater();
-    while (result.output.size() < OutputLimit) {
-      std::uint32_t n = inflater.Inflate(chunk.data(), request);
+    for (std::size_t calls = 0; calls < CallLimit && result.output.size() < limit; ++calls) {
+      std::uint32_t want = std::uint32_t(std::min<std::size_t>(request, limit - result.output.size()));
+      std::uint32_t n = inflater.Inflate(chunk.data(), want);
       result.output.insert(result.output.end(), chunk.begin(), chunk.begin() + n);
-      if (n < request) {
-        if (!inflater.Finished() || inflater.Inflate(chunk.data(), request) != 0) std::abort();
+      if (n < want) {
+        if (!inflater.Finished() || inflater.Inflate(chunk.data(), want) != 0) std::abort();
+        result.ended = true;
         break;
       }
     }
   } catch (AbortException&) {
     result.aborted = true;
+    result.ended = true;
   }
-  return result;
+}
+
+// Same output, same end, in the same call.
+void CheckSame(const Result& a, const Result& b) {
+  if (a.ended != b.ended || a.aborted != b.aborted || a.output != b.output) std::abort();
 }
 
 }  // namespace
@@ -86,22 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* stream = data + 2;
   std::size_t length = size - 2;
 
-  BufferedReader fastReader;
-  fastReader.OpenMemory("fuzz", stream, std::uint32_t(length));
-  Inflater fast(&fastReader);
-  Result fastResult = Run(fast, request);
-
-  BufferedReader plainReader;
-  plainReader.OpenMemory("fuzz", stream, std::uint32_t(length));
-  Inflater plain(&plainReader);
+  // The decoders live across runs, as the setup's one inflater lives across
+  // its entries: RestartInflater must leave nothing of the previous stream.
+  static BufferedReader reader;
+  static Inflater fast(&reader);
+  static Inflater plain(&reader);
+  static ExactPieceInflater pieced;
   InflaterTestAccess::SetPlainOnly(plain, true);
-  Result plainResult = Run(plain, request);
-
-  // Same output, same aborts, in the same call.
-  if (fastResult.aborted != plainResult.aborted || fastResult.output != plainResult.output) std::abort();
-
-  ExactPieceInflater pieced(stream, length, piece);
-  Result piecedResult = Run(pieced, request);
-  if (piecedResult.aborted != fastResult.aborted || piecedResult.output != fastResult.output) std::abort();
+  static Result first, second;
+  auto run = [&](Inflater& inflater, std::size_t limit, Result& result) {
+    reader.OpenMemory("fuzz", stream, std::uint32_t(length));
+    pieced.SetInput(stream, length, piece);
+    Run(inflater, request, limit, result);
+  };
+  std::size_t limit = data[1] & 8 ? PlainOutputLimit : PiecedOutputLimit;
+  run(fast, limit, first);
+  run(data[1] & 8 ? static_cast<Inflater&>(plain) : pieced, limit, second);
+  CheckSame(first, second);
   return 0;
 }

@@ -4,10 +4,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "files/log.h"
 #include "package/entry_names.h"
 #include "package/package_directory.h"
+
+// A directory may hold up to MaxDirectorySize bytes (four associations with
+// texts of 64 KiB each), far beyond libFuzzer's default of 4096 bytes per
+// input: unless the command line says otherwise, inputs may be as long as the
+// largest directory with its trailer and a byte before it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return 0;
+  static std::string option = "-max_len=" + std::to_string(MaxDirectorySize + TrailerSize + 1);
+  static std::vector<char*> arguments((*argv), (*argv) + *argc);
+  arguments.insert(arguments.begin() + 1, option.data());
+  arguments.push_back(nullptr);
+  *argc += 1;
+  *argv = arguments.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PackageDirectory directory;

@@ -1,22 +1,33 @@
 // Fuzz target for the skin block reader: the bytes become a skin block file
-// behind a few leading bytes, the table opens it, and every name in its
-// directory and every standard name is requested through each getter. The
+// behind a few leading bytes, the table opens it, and the names in its
+// directory and a few standard names are requested through the getters. The
 // table must never fail: a broken record gives the fallback image.
+//
+// Each run is kept short: at most RequestLimit names of the directory are
+// requested, each through one getter, and only those whose PNG header asks
+// for a small picture (the decoder itself is the PNG target's part; here a
+// picture of 8192 by 8192 pixels would only make the run slow).
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/log.h"
+#include "base/text.h"
+#include "images/skin_block.h"
 #include "images/skin_image_table.h"
 
 namespace {
 
 const std::string& FilePath() {
-  static const std::string path = "/tmp/skin_block_fuzz_" + std::to_string(getpid()) + ".bin";
+  // In memory where the system has it: a file per run on disk is slow.
+  static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  "/skin_block_fuzz_" + std::to_string(getpid()) + ".bin";
   return path;
 }
 
@@ -25,8 +36,23 @@ struct FileRemover {
   ~FileRemover() { std::remove(FilePath().c_str()); }
 } remover;
 
+constexpr int RequestLimit = 12;
+constexpr std::uint64_t PixelLimit = 64 * 64;
+
 void Check(const Image& image) {
   if (image.Empty() || image.Width() <= 0 || image.Height() <= 0) std::abort();
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether the record's bytes, read as a PNG file, declare a small picture or
+// none the decoder would accept.
+bool SmallPicture(const std::uint8_t* block, std::size_t size, const SkinRecord& record) {
+  if (record.offset > size || size - record.offset < 24) return true;
+  const std::uint8_t* header = block + record.offset;
+  return std::uint64_t(BigEndian32(header + 16)) * BigEndian32(header + 20) <= PixelLimit;
 }
 
 }  // namespace
@@ -41,14 +67,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static SkinImageTable table;
   table.InitSkinImages();
   table.OpenSkinImages(FilePath().c_str(), 4);
-  for (std::uint16_t index = 1; index <= SkinRecordCount; ++index) {
-    const char* name = table.RecordName(index);
-    if (!name[0]) continue;
-    Check(table.GetSkinImage(name));
-    Check(table.GetSkinImageRaw(name));
-    Check(table.GetImage(name, 0xFF8F8F8F, OpaqueWhite));
+  if (table.IsOpen() && size >= SkinDirectorySize) {
+    // A name stands for its last record, as the table looks names up from
+    // the end; a later record of the same name hides the earlier ones.
+    std::vector<std::string> seen;
+    int requested = 0;
+    for (std::uint32_t index = SkinRecordCount; index >= 1 && requested < RequestLimit; --index) {
+      SkinRecord record = ReadSkinRecord(data, index - 1);
+      if (!record.name[0]) continue;
+      bool hidden = false;
+      for (const std::string& name : seen) hidden = hidden || SameText(name.c_str(), record.name);
+      if (hidden) continue;
+      seen.emplace_back(record.name);
+      if (!SmallPicture(data, size, record)) continue;
+      switch (requested++ % 3) {
+        case 0: Check(table.GetSkinImage(record.name)); break;
+        case 1: Check(table.GetSkinImageRaw(record.name)); break;
+        default: Check(table.GetImage(record.name, 0xFF8F8F8F, OpaqueWhite)); break;
+      }
+    }
   }
-  for (const char* name : StandardSkinImageNames) Check(table.GetSkinImageOnWhite(name));
+  // A name the block may lack, and the fallback it then gets.
+  Check(table.GetSkinImageOnWhite(StandardSkinImageNames[size % StandardSkinImageCount]));
   table.CloseSkinImages();
   return 0;
 }

@@ -74,6 +74,10 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
     associations += "[[association]]\nextension = \"e" + std::to_string(i) + "\"\nprogram = \"tool.exe\"\n";
   const Case cases[] = {
       {"name = \"Demo\"\nversion = 1.0 x\n", 2, ""},  // TOML syntax
+      // A letter outside a string reached an unreachable branch of toml++;
+      // it is reported as written.
+      {"name = \"x\"\xc3\x84\nversion = \"1.0\"\n", 1, "saw '\xc3\x84'"},
+      {"name = \"B\xc3\xbcro\"\nversion = \"1.0\"\n\xc3\x84\xc3\x9f = 1\n", 3, "'\xc3\x84'"},
       {"version = \"1.0\"\n", 1, "missing key \"name\""},
       {"name = \"Demo\"\nversion = \"1\"\n", 2, "\"version\" must be \"major.minor\""},
       {"name = \"Demo\"\nversion = \"256.0\"\n", 2, "\"version\""},
@@ -130,6 +134,10 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
     EXPECT_NE(error.find(At(c.line)), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+  // A table header that fails one of toml++'s own checks is refused as such,
+  // without a line (the check does not know one).
+  EXPECT_EQ(FailedBuild("[[&x]]\n"),
+            "makesetup: " + (folder / "m.toml").string() + ": the manifest is not valid TOML\n");
 }
 
 // Names that Windows cannot create, would change or would open as something

@@ -79,6 +79,28 @@ TEST_F(SetupLogFiles, SkipsFullAndLockedFiles) {
   EXPECT_EQ(TextOf(lines[0]), "weiter");
 }
 
+// The fixture (setup_log_test.cmake) put a symbolic link at demo.log and a
+// second hard link at demo1.log; the log takes demo2.log and the files they
+// point to keep their bytes.
+TEST(SetupLogLinks, ALinkMeansTheNextName) {
+  const std::string folder = "C:\\setup_log_links";
+  DWORD link = GetFileAttributesA((folder + "\\demo.log").c_str());
+  ASSERT_NE(link, INVALID_FILE_ATTRIBUTES);
+  Text savedBase = ExeBaseName;
+  ExeBaseName.Set("demo");
+  {
+    SetupLog log;
+    log.OpenLogFile(folder.c_str());
+    EXPECT_EQ(std::string(log.FileName()), folder + "\\demo2.log");
+    LogMessage("nicht in geschützte Dateien");
+    log.CloseLogFile();
+  }
+  ExeBaseName = savedBase;
+  EXPECT_EQ(ReadWholeFile(folder + "\\protected.txt"), "geschuetzt");
+  EXPECT_EQ(ReadWholeFile(folder + "\\protected2.txt"), "geschuetzt");
+  EXPECT_EQ(ReadLines(folder + "\\demo2.log").size(), 1u);
+}
+
 TEST_F(SetupLogFiles, JustBelowTheLimitIsStillUsed) {
   ASSERT_TRUE(WriteWholeFile(Path("demo.log"), std::string(LogFileLimit - 1, 'x')));
   SetupLog log;

@@ -1,15 +1,16 @@
 #include "manifest.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
-
-#include <toml++/toml.h>
+#include <sstream>
 
 #include "ansi_text.h"
 #include "base/text.h"
 #include "package/entry_names.h"
 #include "package/package_directory.h"
 #include "tool_log.h"
+#include "toml_reading.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class Reader {
   void CheckKeys(const toml::table& table, std::initializer_list<const char*> known,
                  const char* what, std::map<std::string, int>& lines) const {
     for (auto&& [key, node] : table) {
-      std::string name(key.str());
+      std::string name = TomlText(key.str());
       bool found = false;
       for (const char* k : known) found = found || name == k;
       if (!found) FailAt(int(key.source().begin.line), "unknown key \"" + name + "\" in " + what);
@@ -45,7 +46,7 @@ class Reader {
       return std::nullopt;
     }
     if (!node->is_string()) FailAt(LineOf(*node), std::string("\"") + key + "\" must be a string");
-    return std::string(node->as_string()->get());
+    return TomlText(node->as_string()->get());
   }
 
   // A text for the package: UTF-8 in the manifest, CP1252 in the package.
@@ -303,14 +304,27 @@ std::string Manifest::PlaceOf(const LayoutProblem& problem) const {
 }
 
 Manifest ReadManifest(const std::string& path) {
-  Reader reader(path);
   std::error_code error;
   if (!fs::is_regular_file(path, error)) Fail(path + ": the manifest cannot be opened");
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) Fail(path + ": the manifest cannot be opened");
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) Fail(path + ": the manifest cannot be read");
+  return ReadManifestText(path, text.str());
+}
+
+Manifest ReadManifestText(const std::string& path, std::string_view text) {
+  Reader reader(path);
+  std::optional<std::string> input = TomlInput(text);
+  if (!input) Fail(path + ": the manifest holds a private-use character (U+F0000 to U+F0FFF)");
   toml::table root;
   try {
-    root = toml::parse_file(path);
+    root = toml::parse(*input, path);
   } catch (const toml::parse_error& problem) {
-    reader.FailAt(int(problem.source().begin.line), std::string(problem.description()));
+    reader.FailAt(int(problem.source().begin.line), TomlText(problem.description()));
+  } catch (const TomlFault&) {
+    Fail(path + ": the manifest is not valid TOML");
   }
 
   Manifest manifest;

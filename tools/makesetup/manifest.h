@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "package/package_writer.h"
@@ -43,6 +44,9 @@ struct Manifest {
 
 // Reads and checks the manifest; throws ToolError on any problem.
 Manifest ReadManifest(const std::string& path);
+// The same for manifest text given in memory; path names it in messages and
+// is the folder that relative paths start from.
+Manifest ReadManifestText(const std::string& path, std::string_view text);
 
 // FILETIME of a UTC calendar time; nothing when before 1601.
 std::optional<std::uint64_t> FileTimeOf(int year, int month, int day, int hour, int minute,

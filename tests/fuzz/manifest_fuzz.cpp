@@ -1,0 +1,29 @@
+// makesetup's manifest reader on arbitrary text: it must either give a
+// package layout that the package writer's checks accept or refuse the text
+// with one line (ToolError); toml++ must neither fail its own checks silently
+// nor reach undefined behaviour.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "base/text.h"
+#include "manifest.h"
+#include "package/entry_names.h"
+#include "tool_log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static ToolLog log;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    Manifest manifest = ReadManifestText("/fuzz/m.toml", text);
+    const PackageLayout& layout = manifest.layout;
+    if (PackageNameProblem(layout.name.c_str()) || layout.name.size() >= TextCapacity) std::abort();
+    if (manifest.files.size() != layout.files.size()) std::abort();
+    for (const PackageFile& file : layout.files)
+      if (EntryNameProblem(file.name.c_str()) || file.name.size() >= TextCapacity) std::abort();
+  } catch (const ToolError& error) {
+    if (error.text.empty()) std::abort();
+  }
+  return 0;
+}
