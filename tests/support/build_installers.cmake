@@ -1,8 +1,10 @@
 # Builds one installer per manifest of a folder with makesetup:
 #   cmake -DMAKESETUP=... -DSTUB=setup.exe -DMANIFESTS=folder -DOUT=folder
-#         [-DEXTRA=file;file] [-DRANDOM=name] [-DSIGN=ON] -P build_installers.cmake
+#         [-DEXTRA=file;file] [-DRANDOM=name] [-DICON=name] [-DSIGN=ON]
+#         -P build_installers.cmake
 # RANDOM names a file of 200000 random bytes made beside the sources, which
-# the compressor can only store.
+# the compressor can only store; ICON an icon file (32 and 16 pixels) drawn
+# by ImageMagick.
 # With SIGN, each installer is also signed by osslsigncode into NAME-signed.exe
 # with a throwaway certificate made by openssl (OUT/signing/cert.pem).
 # The manifests and their sources are copied into OUT/sources first, with the
@@ -20,6 +22,13 @@ if(RANDOM)
   execute_process(COMMAND openssl rand -out "${sources}/${RANDOM}" 200000 RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "openssl could not make ${RANDOM}")
+  endif()
+endif()
+if(ICON)
+  execute_process(COMMAND convert -size 32x32 gradient:red-blue -define icon:auto-resize=32,16
+                          "${sources}/${ICON}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ImageMagick could not draw ${ICON}")
   endif()
 endif()
 file(GLOB manifests "${sources}/*.toml")

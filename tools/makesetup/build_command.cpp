@@ -25,6 +25,7 @@
 #include "commands.h"
 #include "default_skin.h"
 #include "files/disk_file.h"
+#include "identity.h"
 #include "manifest.h"
 #include "mapped_file.h"
 #include "package/crc32.h"
@@ -183,6 +184,26 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   return -1;
 }
 
+Identity IdentityOf(const Manifest& manifest, const std::string& output) {
+  Identity identity;
+  identity.product = manifest.productName;
+  identity.version = manifest.versionText;
+  identity.major = manifest.layout.versionMajor;
+  identity.minor = manifest.layout.versionMinor;
+  identity.german = manifest.layout.language != 0;
+  identity.publisher = manifest.publisher;
+  identity.copyright = manifest.copyright;
+  identity.originalFilename = fs::path(output).filename().string();
+  if (!manifest.iconPath.empty()) {
+    SetErrorPlace(manifest.PlaceOfKey("icon"));
+    identity.icon = LoadFile(manifest.iconPath).bytes;
+    SetErrorPlace("");
+    std::string problem = IconFileProblem(identity.icon);
+    if (!problem.empty()) Fail(manifest.PlaceOfKey("icon") + manifest.iconPath + " cannot be the installer's icon: " + problem);
+  }
+  return identity;
+}
+
 // Removes the temporary output unless the build got to rename it.
 struct TemporaryOutput {
   std::string path;
@@ -218,6 +239,11 @@ int RunBuild(const std::vector<std::string>& arguments) {
   stub.Open(stubPath);
   std::string stubProblem = StubProblem(stub.Data(), stub.Size());
   if (!stubProblem.empty()) Fail("the setup stub " + stubPath + " " + stubProblem);
+  // The stub as the installer carries it: with the publisher's version
+  // information and icon among its resources.
+  std::vector<std::uint8_t> stubBytes(stub.Data(), stub.Data() + stub.Size());
+  stub.Close();
+  ApplyIdentity(stubBytes, IdentityOf(manifest, options.output), stubPath);
   if (manifest.skinPath.empty()) {
     layout.skin = DefaultSkinBlock();
   } else {
@@ -264,9 +290,8 @@ int RunBuild(const std::vector<std::string>& arguments) {
     DiskFile out;
     out.SetName(temporary.path.c_str());
     out.Open(OpenMode::CreateForWrite);
-    PackageStreamWriter writer(out, stub.Data(), std::uint32_t(stub.Size()), layout.skin);
-    stub.Release(0, stub.Size());
-    const std::uint64_t room = 0xFFFFFFFFull - stub.Size() - layout.skin.size();
+    PackageStreamWriter writer(out, stubBytes.data(), std::uint32_t(stubBytes.size()), layout.skin);
+    const std::uint64_t room = 0xFFFFFFFFull - stubBytes.size() - layout.skin.size();
     // Peak memory stays within 64 MiB plus the largest file's stream: besides
     // the threads' work the process holds the skin block and about 5 MiB of
     // its own (measured; counted as 6). The stub is mapped and given back once
@@ -283,13 +308,13 @@ int RunBuild(const std::vector<std::string>& arguments) {
                    layout.files[entryOf[index]].streamSize += count;
                  });
     // What the setup cannot unpack must never be shipped.
-    int failed = FirstStreamNotDecoding(temporary.path, layout, stub.Size() + layout.skin.size(),
+    int failed = FirstStreamNotDecoding(temporary.path, layout, stubBytes.size() + layout.skin.size(),
                                         sources, threadsUsed ? threadsUsed : 1);
     if (failed >= 0)
       Fail(manifest.PlaceOfFile(std::size_t(failed), "source") + manifest.files[std::size_t(failed)].source +
            ": the setup's decoder does not give back this file from its compressed data; no installer was written");
     for (MappedFile& source : sources) source.Close();
-    CheckLayout(manifest, layout, stub.Size());
+    CheckLayout(manifest, layout, stubBytes.size());
     writer.Finish(layout, &integrity);
     out.Close();
     SetErrorAlias("", "");

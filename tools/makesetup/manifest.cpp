@@ -331,7 +331,7 @@ Manifest ReadManifestText(const std::string& path, std::string_view text) {
   manifest.path = path;
   reader.CheckKeys(root,
                    {"name", "version", "language", "patch", "display_icon", "skin", "stub", "file",
-                    "association", "sign"},
+                    "association", "sign", "publisher", "copyright", "icon"},
                    "the manifest", manifest.keyLines);
   PackageLayout& layout = manifest.layout;
   layout.name = *reader.AnsiString(root, "name", 1, true);
@@ -359,6 +359,11 @@ Manifest ReadManifestText(const std::string& path, std::string_view text) {
   layout.displayIcon = reader.AnsiString(root, "display_icon", 1, false).value_or("");
   if (auto skin = reader.String(root, "skin", 1, false)) manifest.skinPath = reader.Path(*skin);
   if (auto stub = reader.String(root, "stub", 1, false)) manifest.stubPath = reader.Path(*stub);
+  manifest.productName = *reader.String(root, "name", 1, true);
+  manifest.versionText = version;
+  manifest.publisher = reader.String(root, "publisher", 1, false).value_or("");
+  manifest.copyright = reader.String(root, "copyright", 1, false).value_or("");
+  if (auto icon = reader.String(root, "icon", 1, false)) manifest.iconPath = reader.Path(*icon);
 
   ReadTables(reader, root, "file", ReadFileTable, manifest);
   std::vector<NamedEntry> names;

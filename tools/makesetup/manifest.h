@@ -34,6 +34,12 @@ struct Manifest {
   std::string skinPath;  // empty: the default skin
   std::string stubPath;  // empty: none named
   SigningSettings signing;  // the [sign] table; line 0 when there is none
+  // The installer file's identity (UTF-8): its version information and icon.
+  std::string productName;
+  std::string versionText;
+  std::string publisher;
+  std::string copyright;
+  std::string iconPath;     // empty: the setup's own icon
   std::map<std::string, int> keyLines;
 
   // "demo.toml:12: " for the key or table a problem concerns.
