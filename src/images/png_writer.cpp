@@ -41,15 +41,21 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePngRgba(const std::uint8_t* rgba, std::uint32_t width,
-                                        std::uint32_t height) {
+std::vector<std::uint8_t> AssemblePngRgba(std::uint32_t width, std::uint32_t height,
+                                          const std::vector<std::uint8_t>& zlibStream) {
   std::vector<std::uint8_t> out = {137, 80, 78, 71, 13, 10, 26, 10};
   std::vector<std::uint8_t> header;
   PutBig32(header, width);
   PutBig32(header, height);
   header.insert(header.end(), {8, 6, 0, 0, 0});
   PutChunk(out, "IHDR", header);
+  PutChunk(out, "IDAT", zlibStream);
+  PutChunk(out, "IEND", {});
+  return out;
+}
 
+std::vector<std::uint8_t> EncodePngRgba(const std::uint8_t* rgba, std::uint32_t width,
+                                        std::uint32_t height) {
   // Scanlines: filter byte 0, then the row.
   std::size_t rowBytes = std::size_t(width) * 4;
   std::vector<std::uint8_t> raw;
@@ -80,9 +86,7 @@ std::vector<std::uint8_t> EncodePngRgba(const std::uint8_t* rgba, std::uint32_t 
     b = (b + a) % 65521;
   }
   PutBig32(z, (b << 16) | a);
-  PutChunk(out, "IDAT", z);
-  PutChunk(out, "IEND", {});
-  return out;
+  return AssemblePngRgba(width, height, z);
 }
 
 std::vector<std::uint8_t> EncodeImagePng(const Image& image) {

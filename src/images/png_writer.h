@@ -13,6 +13,12 @@
 std::vector<std::uint8_t> EncodePngRgba(const std::uint8_t* rgba, std::uint32_t width,
                                         std::uint32_t height);
 
+// The file around image data of the caller's: the signature, IHDR of an
+// 8-bit RGBA image (not interlaced), one IDAT holding zlibStream (the zlib
+// stream of the filtered scanlines) and IEND.
+std::vector<std::uint8_t> AssemblePngRgba(std::uint32_t width, std::uint32_t height,
+                                          const std::vector<std::uint8_t>& zlibStream);
+
 // The picture of an image as RGBA: 32-bit pixels as they are, 8-bit ones
 // through the colour table (alpha included), 24-bit ones opaque.
 std::vector<std::uint8_t> EncodeImagePng(const Image& image);

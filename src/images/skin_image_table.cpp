@@ -74,6 +74,14 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
   if (cacheCount >= CacheCapacity) return Fallback();
   SkinCacheEntry& entry = cache[cacheCount];
   DecodeSkinImage(index, entry.image);
+  // Palette and grey pictures (as other writers' skins hold them) are widened
+  // to 32 bits, as cursors are, so that flattening and compositing treat
+  // every skin image alike.
+  if (entry.image.BitsPerPixel() != 32) {
+    Image wide;
+    ConvertToImage32(wide, entry.image);
+    entry.image = std::move(wide);
+  }
   FlattenOnGradient(entry.image, colourBottom, colourTop);
   entry.colourBottom = colourBottom;
   entry.colourTop = colourTop;

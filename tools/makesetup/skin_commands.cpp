@@ -5,7 +5,9 @@
 //     one record per DIR/<name>.png, named after the file (at most 15
 //     characters, at most 500 files). The standard names come first in their
 //     standard order, other names after them alphabetically; the images take
-//     the last records. Every file must decode with the setup's own decoder.
+//     the last records. Every file is read with libpng, whatever its form, and
+//     stored as 8-bit RGBA (skin_png.h); the setup's own decoder must give
+//     back exactly libpng's picture.
 //     Standard names without a file are reported as warnings.
 //
 //   makesetup skin-dump skin.bin DIR
@@ -29,6 +31,7 @@
 #include "images/png_writer.h"
 #include "images/skin_block.h"
 #include "images/skin_image_table.h"
+#include "skin_png.h"
 #include "tool_files.h"
 #include "tool_log.h"
 
@@ -80,9 +83,15 @@ int BuildSkin(const std::string& folder, const std::string& output) {
     for (const SkinImageFile& other : images)
       if (SameText(other.name.c_str(), name.c_str()))
         Fail(path.string() + ": \"" + name + "\" and \"" + other.name + "\" differ only in case");
-    images.push_back({name, LoadFile(path.string()).bytes});
-    if (!Decodes(images.back().data, name))
-      Fail(path.string() + ": the setup cannot decode this image");
+    // Whatever the file's form, the block stores it as the setup draws best,
+    // and only when the setup's own decoder gives back libpng's picture.
+    RgbaPicture picture;
+    std::string reason;
+    if (!ReadPngWithLibpng(LoadFile(path.string()).bytes, picture, reason))
+      Fail(path.string() + ": not a readable PNG image (libpng: " + reason + ")");
+    std::vector<std::uint8_t> stored = EncodeSkinPng(picture);
+    if (!SetupDecodesTo(stored, picture, reason)) Fail(path.string() + ": " + reason);
+    images.push_back({name, std::move(stored)});
   }
   if (images.empty()) Fail(folder + ": no .png file, but a skin block needs at least one image");
   if (images.size() > SkinRecordCount)
