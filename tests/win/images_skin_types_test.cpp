@@ -17,7 +17,6 @@
 #include "images/image.h"
 #include "images/skin_block.h"
 #include "images/skin_image_table.h"
-#include "support/controls_helpers.h"
 #include "support/ui_input.h"
 #include "support/win_helpers.h"
 #include "toolkit/draw_surface.h"
@@ -67,6 +66,37 @@ class PictureWindow {
   }
 };
 
+// The pixels of a window's client area as platform colours.
+class WindowPixels {
+ public:
+  WindowPixels(HWND window, int width, int height) : width(width), pixels(std::size_t(width) * height) {
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* rows = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = rows[i] & 0xFFFFFF;
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+  }
+  std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+
+ private:
+  int width;
+  std::vector<std::uint32_t> pixels;
+};
+
 void Draw(DrawSurface& surface, int x, int y, SkinImageTable& table, const std::string& name) {
   DrawImage(surface, x, y, table.GetSkinImage(name.c_str()));
   DrawImage(surface, x, y + Cell, table.GetSkinImageOnWhite(name.c_str()));
@@ -93,17 +123,19 @@ void ExpectFormsDrawLikeTheirOriginals(const char* blockPath) {
     }
     RestoreSurface(surface);
   });
-  RECT place;
-  GetWindowRect(shown.window, &place);
-  ScreenArea area(place.left, place.top, columns * 2 * Cell, 3 * Cell);
+  // Painted once more and at once, then read back from the window's own
+  // pixels (what it shows on the display), not from a copy of the screen
+  // that the display may not have caught up with.
+  RedrawWindow(shown.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  WindowPixels area(shown.window, columns * 2 * Cell, 3 * Cell);
   for (int i = 0; i < columns; ++i) {
     SCOPED_TRACE(Forms[i]);
     int differing = 0, distinct = 0;
     for (int row = 0; row < 3; ++row)
       for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {
-          Colour form = area.At(2 * i * Cell + x, row * Cell + y);
-          Colour original = area.At((2 * i + 1) * Cell + x, row * Cell + y);
+          std::uint32_t form = area.At(2 * i * Cell + x, row * Cell + y);
+          std::uint32_t original = area.At((2 * i + 1) * Cell + x, row * Cell + y);
           differing += form != original;
           distinct += original != area.At((2 * i + 1) * Cell, row * Cell);
         }
