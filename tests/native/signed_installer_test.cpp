@@ -88,10 +88,20 @@ TEST_F(SignedInstaller, VerifiesAndReadsLikeTheUnsignedOne) {
   EXPECT_EQ(verified.status, 0) << verified.output << verified.error;
   EXPECT_NE(verified.output.find("Signature verification: ok"), std::string::npos);
 
+  // The listing shows the signer and that the digest matches; the rest is
+  // the unsigned installer's.
   RunResult plain = RunMakesetup("list " + Quote(installer));
   RunResult listed = RunMakesetup("list " + Quote(signedInstaller));
   ASSERT_EQ(listed.status, 0) << listed.error;
-  EXPECT_EQ(listed.output, plain.output);
+  EXPECT_NE(plain.output.find("signature     none\n"), std::string::npos) << plain.output;
+  const std::string signature = "signature     Authenticode, SHA-256 digest matches the file\n"
+                                "  signer        /CN=Trelvik Test Publisher\n"
+                                "  issuer        /CN=Trelvik Test Publisher\n";
+  std::string unsigned_ = listed.output;
+  std::size_t at = unsigned_.find(signature);
+  ASSERT_NE(at, std::string::npos) << listed.output;
+  unsigned_.replace(at, signature.size(), "signature     none\n");
+  EXPECT_EQ(unsigned_, plain.output);
   RunResult extracted = RunMakesetup("extract " + Quote(signedInstaller) + " " + Quote(folder / "out"));
   ASSERT_EQ(extracted.status, 0) << extracted.error;
   EXPECT_EQ(ReadBytes(folder / "out/program/Tool.exe"), ReadBytes(folder / "tool.bin"));
@@ -115,6 +125,9 @@ TEST_F(SignedInstaller, CopyOfASignedPatchIsCleanlyUnsigned) {
   // No broken signature: no table at all, and a checksum that fits the file.
   ExpectValidChecksum(copy);
   EXPECT_NE(Verify(copy).status, 0);
+  RunResult listed = RunMakesetup("list " + Quote(copy));
+  EXPECT_EQ(listed.status, 0) << listed.error;
+  EXPECT_NE(listed.output.find("signature     none\n"), std::string::npos);
   PackageDirectory directory;
   ASSERT_TRUE(ReadPackageDirectory(directory, copy.c_str()));
   EXPECT_FALSE(directory.IsPatch());
@@ -158,6 +171,8 @@ TEST_F(SignedInstaller, DamagedEntriesAreReportedByListAndExtract) {
       EXPECT_FALSE(fs::exists(folder / "out/program" / entry.name.c_str()));
       if (good == signedInstaller) {
         EXPECT_NE(Verify(file).status, 0);
+        EXPECT_NE(list.output.find("SHA-256 digest DOES NOT MATCH the file"), std::string::npos) << list.output;
+        EXPECT_NE(list.error.find("the signature's digest does not match the file"), std::string::npos);
       }
     }
     // The directory is checked as well: the reader refuses a changed name.

@@ -1,18 +1,44 @@
 // makesetup list: the package directory of an installer, as the setup reads it.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "ansi_text.h"
+#include "authenticode.h"
 #include "commands.h"
 #include "files/disk_file.h"
 #include "files/log.h"
 #include "installer_reading.h"
 #include "package/crc32.h"
 #include "package/inflater.h"
+#include "package/pe_image.h"
+#include "package/pe_resources.h"
+#include "package/version_info.h"
 #include "tool_log.h"
 
 namespace {
+
+// The program image in front of the package: the file up to the end of its
+// last section's data (the resources lie inside).
+std::vector<std::uint8_t> ImageOf(const std::string& installer) {
+  std::ifstream file(installer, std::ios::binary);
+  std::vector<std::uint8_t> probe(PeProbeSize);
+  file.read(reinterpret_cast<char*>(probe.data()), std::streamsize(probe.size()));
+  probe.resize(std::size_t(file.gcount()));
+  PeHeaders headers;
+  if (!ParsePeHeaders(probe.data(), std::uint32_t(probe.size()), headers)) return probe;
+  std::uint64_t end = probe.size();
+  for (int i = 0; i < headers.sectionCount; ++i)
+    end = std::max<std::uint64_t>(end, std::uint64_t(headers.sections[i].rawOffset) + headers.sections[i].rawSize);
+  std::vector<std::uint8_t> image(std::size_t(std::min<std::uint64_t>(end, 256u << 20)));
+  file.clear();
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
+  image.resize(std::size_t(file.gcount()));
+  return image;
+}
 
 // Unpacks every carried entry in memory against its recorded CRC, as the
 // setup does while it installs; one error line for each damaged entry.
@@ -57,6 +83,51 @@ int CheckEntries(const std::string& installer, const PackageDirectory& directory
   return ExitDone;
 }
 
+// The file's version information, as its properties show it.
+int PrintVersionInfo(const std::string& installer) {
+  std::vector<std::uint8_t> image = ImageOf(installer);
+  std::vector<ResourceItem> items;
+  VersionInfo info;
+  bool found = false;
+  if (ReadResources(image, items).empty())
+    for (const ResourceItem& item : items)
+      if (item.type.name.empty() && item.type.id == ResourceVersion && DecodeVersionInfo(item.data, info)) {
+        found = true;
+        break;
+      }
+  if (!found) {
+    std::printf("file version  none\n");
+    return ExitDone;
+  }
+  std::printf("file version  %u.%u\n", info.major, info.minor);
+  for (const auto& [key, text] : info.strings)
+    std::printf("  %-16s  %s\n", Utf8Of(key).c_str(), Utf8Of(text).c_str());
+  return ExitDone;
+}
+
+// The Authenticode signature: who signed, and whether the file is still what
+// was signed.
+int PrintSignature(const std::string& installer) {
+  SignatureReport report = ReadSignature(installer);
+  if (!report.present) {
+    std::printf("signature     none\n");
+    return ExitDone;
+  }
+  if (!report.problem.empty()) {
+    PrintError(installer + ": signed, but " + report.problem);
+    return ExitFailed;
+  }
+  std::printf("signature     Authenticode, %s digest %s\n", report.algorithm.c_str(),
+              !report.checked ? "(not checked here)" : report.matches ? "matches the file" : "DOES NOT MATCH the file");
+  std::printf("  signer        %s\n", report.subject.empty() ? "(not found)" : report.subject.c_str());
+  std::printf("  issuer        %s\n", report.issuer.empty() ? "(not found)" : report.issuer.c_str());
+  if (report.checked && !report.matches) {
+    PrintError(installer + ": the signature's digest does not match the file: it was changed after it was signed");
+    return ExitFailed;
+  }
+  return ExitDone;
+}
+
 }  // namespace
 
 int RunList(const std::vector<std::string>& arguments) {
@@ -96,5 +167,8 @@ int RunList(const std::vector<std::string>& arguments) {
                 utf8(association.Program()).c_str(), association.iconIndex,
                 utf8(association.ThirdText()).c_str());
   }
-  return CheckEntries(arguments[0], directory);
+  int version = PrintVersionInfo(arguments[0]);
+  int signature = PrintSignature(arguments[0]);
+  int entries = CheckEntries(arguments[0], directory);
+  return version != ExitDone || signature != ExitDone ? ExitFailed : entries;
 }
