@@ -1,6 +1,7 @@
 // Inflate against zlib's inflate and libdeflate on the same streams in the
 // same run: text and Windows DLLs, compressed by libdeflate at its strongest
-// level as makesetup writes packages. Two modes: our decoder and zlib pull the
+// level as makesetup writes packages ("text", "dll"), and the same data
+// compressed by zlib at level 9 ("text-zlib9", "dll-zlib9"). Two modes: our decoder and zlib pull the
 // output in requests of the extraction's size into one buffer, the way the
 // extraction does; and our decoder asked for the whole output at once against
 // libdeflate's whole-buffer decoder. After the runs the ratios of the median
@@ -49,9 +50,35 @@ Bytes LargeText() {
   return data;
 }
 
+// The streams by name: a data set, by zlib at level 9 when the name ends in
+// ZlibSuffix, otherwise by libdeflate at level 12.
+const char* const StreamNames[] = {"text", "dll", "text-zlib9", "dll-zlib9"};
+const std::string ZlibSuffix = "-zlib9";
+
+Bytes DataSet(const std::string& name) { return name.rfind("text", 0) == 0 ? LargeText() : bench::DllData(); }
+
+const bench::Stream& ZlibStream(const std::string& name) {
+  static std::map<std::string, bench::Stream> streams;
+  auto found = streams.find(name);
+  if (found != streams.end()) return found->second;
+  Bytes data = DataSet(name);
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, uLong(data.size())) + 16);
+  z.next_in = data.data();
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return streams.emplace(name, bench::Stream{out, data.size()}).first->second;
+}
+
 const bench::Stream& GetStream(const std::string& name) {
-  return bench::CompressedStream(name,
-                                 [](const std::string& set) { return set == "text" ? LargeText() : bench::DllData(); });
+  if (name.size() > ZlibSuffix.size() && name.compare(name.size() - ZlibSuffix.size(), ZlibSuffix.size(), ZlibSuffix) == 0)
+    return ZlibStream(name);
+  return bench::CompressedStream(name, DataSet);
 }
 
 void InflateOurs(benchmark::State& state, const std::string& name) {
@@ -176,7 +203,7 @@ constexpr Pair Pairs[] = {{"Inflate/", "ZlibInflate/", "requests ours/zlib"},
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const char* name : {"text", "dll"}) {
+  for (const char* name : StreamNames) {
     auto add = [&](const char* prefix, void (*run)(benchmark::State&, const std::string&)) {
       benchmark::RegisterBenchmark((std::string(prefix) + name).c_str(), run, std::string(name))
           ->Unit(benchmark::kMillisecond);
@@ -190,12 +217,12 @@ int main(int argc, char** argv) {
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("requests of %u bytes\n", unsigned(Request));
-  for (const char* name : {"text", "dll"}) {
+  for (const char* name : StreamNames) {
     for (const Pair& pair : Pairs) {
       double ours = reporter.Median(std::string(pair.ours) + name);
       double peer = reporter.Median(std::string(pair.peer) + name);
       if (ours == 0 || peer == 0) continue;
-      std::printf("%-5s ours %7.1f MB/s  peer %7.1f MB/s  ratio %s %.2f\n", name, ours / 1e6, peer / 1e6,
+      std::printf("%-10s ours %7.1f MB/s  peer %7.1f MB/s  ratio %s %.2f\n", name, ours / 1e6, peer / 1e6,
                   pair.label, ours / peer);
     }
   }
