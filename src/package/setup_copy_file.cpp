@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "files/disk_file.h"
 #include "files/log.h"
@@ -10,12 +11,15 @@
 
 namespace {
 
-constexpr std::uint32_t ChunkSize = 8192;
+// The copy goes in blocks this large: every read and write is a platform
+// call, and at this size their cost is small against moving the bytes, as in
+// a plain file copy.
+constexpr std::uint32_t ChunkSize = 256 * 1024;
 
-// Copies count bytes from the source's current position, adding what it
-// writes to the checksum when one is given.
-void CopyBytes(DiskFile& source, DiskFile& target, std::uint64_t count, PeChecksum* checksum) {
-  std::uint8_t chunk[ChunkSize];
+// Copies count bytes from the source's current position through chunk (of
+// ChunkSize bytes), adding what it writes to the checksum when one is given.
+void CopyBytes(DiskFile& source, DiskFile& target, std::uint64_t count, PeChecksum* checksum,
+               std::uint8_t* chunk) {
   while (count > 0) {
     std::uint32_t take = std::uint32_t(std::min<std::uint64_t>(count, ChunkSize));
     // The base class's read goes to the platform, past a reader's buffer.
@@ -27,7 +31,8 @@ void CopyBytes(DiskFile& source, DiskFile& target, std::uint64_t count, PeChecks
 }
 
 void WriteUnsignedCopy(DiskFile& source, DiskFile& target, const PeHeaders& pe,
-                       std::uint32_t offset, const std::uint8_t* header, std::uint64_t end) {
+                       std::uint32_t offset, const std::uint8_t* header, std::uint64_t end,
+                       std::uint8_t* chunk) {
   PeChecksum checksum(pe.checksumAt);
   // The headers lie in the first bytes (they were read from there), before
   // the package's directory.
@@ -38,11 +43,11 @@ void WriteUnsignedCopy(DiskFile& source, DiskFile& target, const PeHeaders& pe,
   std::memset(first + pe.securityEntryAt, 0, 8);
   target.Write(first, headersEnd);
   checksum.Add(first, headersEnd);
-  CopyBytes(source, target, offset - headersEnd, &checksum);
+  CopyBytes(source, target, offset - headersEnd, &checksum, chunk);
   target.Write(header, HeaderSize);
   checksum.Add(header, HeaderSize);
   source.Seek(offset + HeaderSize);
-  CopyBytes(source, target, end - offset - HeaderSize, &checksum);
+  CopyBytes(source, target, end - offset - HeaderSize, &checksum, chunk);
 
   std::uint32_t sum = checksum.Finish();
   std::uint8_t field[4] = {std::uint8_t(sum), std::uint8_t(sum >> 8), std::uint8_t(sum >> 16),
@@ -77,18 +82,19 @@ std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target) {
   ComputeHeaderCheck(copied);
 
   source.Seek(0);
+  auto chunk = std::make_unique<std::uint8_t[]>(ChunkSize);
   if (std::memcmp(copied, header, HeaderSize) == 0 || !pe.HasCertificateTable()) {
     // Unchanged bytes keep a signature valid, so a signed installer that is
     // no patch is copied whole, certificate table and all.
-    CopyBytes(source, target, offset, nullptr);
+    CopyBytes(source, target, offset, nullptr, chunk.get());
     target.Write(copied, HeaderSize);
     source.Seek(offset + HeaderSize);
-    CopyBytes(source, target, size - offset - HeaderSize, nullptr);
+    CopyBytes(source, target, size - offset - HeaderSize, nullptr, chunk.get());
   } else {
     // The header is covered by the signature: a copy that kept the table
     // would carry a broken signature. It goes unsigned instead, without the
     // table, with the security entry cleared and the checksum made anew.
-    WriteUnsignedCopy(source, target, pe, offset, copied, end);
+    WriteUnsignedCopy(source, target, pe, offset, copied, end, chunk.get());
   }
   target.SetTime(time);
   return size;

@@ -9,7 +9,7 @@
 class DiskFile;
 
 // Copies the open source (read directly, past any buffer of a reader, after
-// positioning) to the open target in chunks of at most 8192 bytes and gives
+// positioning) to the open target in blocks of at most 256 KiB and gives
 // the target the source's last-write time. Returns the source's size. File
 // failures abort with the file layer's message; a trailer that does not point
 // at a header inside the file aborts with the invalid-package line.

@@ -506,8 +506,8 @@ TEST(PackageDirectory, VersionLines) {
 TEST(SetupCopy, ClearsPatchKeepsEverythingElse) {
   PackageLayout layout = SampleLayout();
   layout.patch = 1;
-  // A stub large enough that the copy takes several chunks before the header.
-  Bytes stub(20000);
+  // A stub large enough that the copy takes several blocks before the header.
+  Bytes stub(600000);
   for (std::size_t i = 0; i < stub.size(); ++i) stub[i] = std::uint8_t(i * 7);
   Bytes image = BuildPackageImage(stub, layout);
   std::size_t directoryAt = DirectoryAt(image);
@@ -673,7 +673,8 @@ TEST(SignedPackage, SetupCopyKeepsTheSignatureUnlessTheHeaderChanges) {
     SCOPED_TRACE(patch ? "patch" : "full package");
     PackageLayout layout = SampleLayout();
     layout.patch = patch;
-    Bytes image = BuildPackageImage(PeStub(20000), layout);
+    // Several copy blocks before the header: the checksum runs across them.
+    Bytes image = BuildPackageImage(PeStub(600000), layout);
     std::uint32_t end = std::uint32_t(image.size());
     Bytes signedImage = WithTable(image, 48, end, 48);
     WriteFile(source, signedImage);

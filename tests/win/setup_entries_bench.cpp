@@ -1,11 +1,16 @@
-// Extraction throughput under Wine: a package of 50 MB of files (compressed
-// with zlib at its best level, as a publisher would) installed by
-// ReconcileEntries, against copying the same bytes uncompressed, once with
-// the platform's CopyFileA and once read and written in 8192-byte chunks
-// through the file layer. Prints the times and the ratios; a measurement, not
-// a test. Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_entries_bench.exe
+// Installation throughput under Wine: a package of 50 MB in 10 files, half
+// program-like text and half random bytes (compressed with zlib at its best
+// level, as a publisher would; the random files end up in stored blocks), is
+// installed the way an installation run does it, unpacking every file
+// through ReconcileEntries and writing the setup copy of the installer;
+// against that, `cmd /c copy` copies the same files uncompressed in the same
+// prefix. Both alternate round by round; the medians, their ratio and the
+// parts of the installation (unpacking, the setup copy, and CopyFileA of the
+// plain files as the platform's own copy) are printed. A measurement, not a
+// test. Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_entries_bench.exe
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,13 +25,14 @@
 #include "package/extraction.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
+#include "package/setup_copy_file.h"
 #include "setup/setup_context.h"
 
 namespace {
 
 constexpr int FileCount = 10;
 constexpr std::size_t FileSize = 5 * 1024 * 1024;
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 
 // Program-like content: runs of words and numbers with some noise, which
 // deflate shrinks to roughly a third.
@@ -44,6 +50,19 @@ std::string Payload(int seed) {
     }
   }
   data.resize(FileSize);
+  return data;
+}
+
+// Bytes that deflate cannot shrink.
+std::string RandomPayload(int seed) {
+  std::string data(FileSize, '\0');
+  std::uint64_t state = 0x9E3779B97F4A7C15ull * std::uint64_t(seed + 1);
+  for (char& c : data) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    c = char(state >> 24);
+  }
   return data;
 }
 
@@ -82,28 +101,33 @@ double Seconds() {
   return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-template <typename Work>
-double Best(Work work) {
-  double best = 1e30;
-  for (int round = 0; round < Rounds; ++round) {
-    double start = Seconds();
-    work();
-    double elapsed = Seconds() - start;
-    if (elapsed < best) best = elapsed;
-  }
-  return best;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-void ChunkCopy(const std::string& from, const std::string& to) {
-  BufferedReader source;
-  source.OpenBufferedFile(from.c_str());
-  DiskFile target;
-  target.SetName(to.c_str());
-  target.Open(OpenMode::CreateForWrite);
-  std::uint8_t buffer[ExtractChunkSize];
-  while (std::uint32_t n = source.Read(buffer, sizeof buffer)) target.Write(buffer, n);
-  target.Close();
-  source.Close();
+template <typename Work>
+double Time(Work work) {
+  double start = Seconds();
+  work();
+  return Seconds() - start;
+}
+
+// Runs `cmd /c copy` in the folder `from` and waits for it.
+bool CommandCopy(const std::string& from, const std::string& to) {
+  std::string command = "cmd.exe /c copy /y /b *.bin \"" + to + "\" >nul";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      from.c_str(), &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code == 0;
 }
 
 }  // namespace
@@ -112,7 +136,7 @@ int main() {
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   std::string root = std::string(temp) + "sysA_bench_" + std::to_string(GetCurrentProcessId());
-  for (const char* folder : {"", "\\plain", "\\copy", "\\chunks", "\\install"})
+  for (const char* folder : {"", "\\plain", "\\copy", "\\command", "\\install"})
     CreateDirectoryA((root + folder).c_str(), nullptr);
 
   PackageLayout layout;
@@ -120,7 +144,7 @@ int main() {
   layout.skin = {0};
   std::size_t compressed = 0;
   for (int i = 0; i < FileCount; ++i) {
-    std::string data = Payload(i);
+    std::string data = i % 2 == 0 ? Payload(i) : RandomPayload(i);
     std::string name = "datei" + std::to_string(i) + ".bin";
     WriteWhole(root + "\\plain\\" + name, data.data(), data.size());
     PackageFile file;
@@ -135,7 +159,8 @@ int main() {
   std::vector<std::uint8_t> image = BuildPackageImage(std::vector<std::uint8_t>(4096, 'S'), layout);
   WriteWhole(packagePath, image.data(), image.size());
   layout.files.clear();
-  image.clear();
+  std::size_t imageSize = image.size();
+  image = {};
 
   auto context = std::make_unique<SetupContext>();
   if (!ReadPackageDirectory(context->package, packagePath.c_str())) {
@@ -144,36 +169,47 @@ int main() {
   }
   context->package.ProgramFolder.Set((root + "\\install").c_str());
 
+  std::string setupCopy = root + "\\install\\setup.exe";
   try {
-    double extraction = Best([&] {
-      ReleasePackageDirectory(context->installed);
-      ClearPackageDirectory(context->installed);
-      context->source.OpenBufferedFile(packagePath.c_str());
-      ReconcileEntries(*context);
-      context->source.Close();
-    });
-    double copy = Best([&] {
-      for (int i = 0; i < FileCount; ++i) {
-        std::string name = "\\datei" + std::to_string(i) + ".bin";
-        CopyFileA((root + "\\plain" + name).c_str(), (root + "\\copy" + name).c_str(), FALSE);
-      }
-    });
-    double chunks = Best([&] {
-      for (int i = 0; i < FileCount; ++i) {
-        std::string name = "\\datei" + std::to_string(i) + ".bin";
-        ChunkCopy(root + "\\plain" + name, root + "\\chunks" + name);
-      }
-    });
+    std::vector<double> unpacking, copying, installing, commands, platform;
+    for (int round = 0; round < Rounds; ++round) {
+      double unpack = Time([&] {
+        ReleasePackageDirectory(context->installed);
+        ClearPackageDirectory(context->installed);
+        context->source.OpenBufferedFile(packagePath.c_str());
+        ReconcileEntries(*context);
+        context->source.Close();
+      });
+      double copy = Time([&] { WriteSetupCopyFile(packagePath.c_str(), setupCopy.c_str()); });
+      unpacking.push_back(unpack);
+      copying.push_back(copy);
+      installing.push_back(unpack + copy);
+      double command = Time([&] {
+        if (!CommandCopy(root + "\\plain", root + "\\command")) std::printf("cmd /c copy failed\n");
+      });
+      commands.push_back(command);
+      platform.push_back(Time([&] {
+        for (int i = 0; i < FileCount; ++i) {
+          std::string name = "\\datei" + std::to_string(i) + ".bin";
+          CopyFileA((root + "\\plain" + name).c_str(), (root + "\\copy" + name).c_str(), FALSE);
+        }
+      }));
+    }
     double megabytes = double(FileCount) * double(FileSize) / (1024.0 * 1024.0);
-    std::printf("payload %.1f MB in %d files, compressed to %.1f MB (zlib level 9)\n", megabytes,
-                FileCount, double(compressed) / (1024.0 * 1024.0));
-    std::printf("extraction (ReconcileEntries): %8.1f ms  %7.1f MB/s\n", extraction * 1e3,
-                megabytes / extraction);
-    std::printf("CopyFileA of the plain files:  %8.1f ms  %7.1f MB/s\n", copy * 1e3, megabytes / copy);
-    std::printf("8 KiB chunk copy (file layer): %8.1f ms  %7.1f MB/s\n", chunks * 1e3,
-                megabytes / chunks);
-    std::printf("ratio extraction / CopyFileA:  %.2f\n", extraction / copy);
-    std::printf("ratio extraction / chunk copy: %.2f\n", extraction / chunks);
+    double installed = Median(installing);
+    double command = Median(commands);
+    std::printf("payload %.1f MB in %d files (half text, half random), package %.1f MB (zlib level 9)\n",
+                megabytes, FileCount, double(compressed) / (1024.0 * 1024.0));
+    std::printf("medians of %d alternating rounds:\n", Rounds);
+    std::printf("installation (unpacking + setup copy): %8.1f ms\n", installed * 1e3);
+    std::printf("  unpacking (ReconcileEntries):        %8.1f ms  %7.1f MB/s\n", Median(unpacking) * 1e3,
+                megabytes / Median(unpacking));
+    std::printf("  setup copy of the installer:         %8.1f ms  %7.1f MB/s\n", Median(copying) * 1e3,
+                double(imageSize) / (1024.0 * 1024.0) / Median(copying));
+    std::printf("cmd /c copy of the plain files:        %8.1f ms\n", command * 1e3);
+    std::printf("CopyFileA of the plain files:          %8.1f ms\n", Median(platform) * 1e3);
+    std::printf("ratio installation / cmd copy:         %.2f\n", installed / command);
+    std::printf("ratio installation / CopyFileA:        %.2f\n", installed / Median(platform));
   } catch (const AbortException&) {
     std::printf("aborted\n");
   }
