@@ -1,6 +1,9 @@
 // CreateShellLink under Wine, every shortcut loaded back through the shell.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "system/shortcuts.h"
 #include "support/scratch_files.h"
 
@@ -76,6 +79,37 @@ TEST_F(ShellLinkTest, FailsWhenItCannotBeSaved) {
   EXPECT_FALSE(CreateShellLink(program("readme.txt").c_str(), link.c_str(),
                                program("fehlt.exe").c_str(), nullptr, 3));
   EXPECT_FALSE(fixtures::Exists(link));
+}
+
+// Shortcuts in the user's desktop and start menu stay in the test prefix:
+// nothing of them appears in the Linux home (LINUX_HOME, set by the test),
+// neither the link itself through a profile folder linked there nor the menu
+// builder's desktop entries.
+TEST_F(ShellLinkTest, UserFolderShortcutsLeaveTheLinuxHomeAlone) {
+  const char* home = std::getenv("LINUX_HOME");
+  ASSERT_TRUE(home && home[0] == '/') << "LINUX_HOME is not set";
+  std::string name = "TrelvikHomeCheck" + std::to_string(GetCurrentProcessId());
+  std::vector<std::string> links;
+  for (int folderId : {CSIDL_DESKTOPDIRECTORY, CSIDL_PROGRAMS}) {
+    char path[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathA(nullptr, folderId, nullptr, 0, path), S_OK);
+    links.push_back(std::string(path) + "\\" + name + ".lnk");
+    ASSERT_TRUE(CreateShellLink(program("tools\\Viewer.exe").c_str(), links.back().c_str(), nullptr,
+                                nullptr, 0));
+  }
+  std::string linuxHome = std::string("Z:") + home;
+  for (char& c : linuxHome)
+    if (c == '/') c = '\\';
+  for (const char* place : {"\\", "\\Desktop\\", "\\.local\\share\\applications\\wine\\Programs\\",
+                            "\\.local\\share\\applications\\wine-Programs-"})
+    for (const char* ending : {".lnk", ".desktop"}) {
+      std::string path = linuxHome + place + name + ending;
+      EXPECT_FALSE(sysa::Exists(path)) << path;
+    }
+  for (const std::string& link : links) {
+    EXPECT_EQ(ReadLink(link).target, program("tools\\Viewer.exe"));
+    DeleteFileA(link.c_str());
+  }
 }
 
 }  // namespace
