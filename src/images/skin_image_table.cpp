@@ -12,14 +12,21 @@ SkinImageTable SkinImages;
 
 SkinImageTable::~SkinImageTable() { CloseSkinImages(); }
 
+SkinImageTable::Store& SkinImageTable::Storage() {
+  if (!store) store = std::make_unique<Store>();
+  return *store;
+}
+
 void SkinImageTable::InitSkinImages() {
   CloseSkinImages();
+  Storage();
   file.InitUnopened();
   WhitePixelImage(fallback);
 }
 
 void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset) {
-  for (Record& record : directory) record = Record{};
+  Record* directory = Storage().directory;
+  for (std::uint32_t i = 0; i < SkinRecordCount; ++i) directory[i] = Record{};
   try {
     file.SetName(path);
     file.Open(OpenMode::ReadShared);
@@ -40,6 +47,8 @@ void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset)
 }
 
 std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
+  // An open file means the store exists.
+  const Record* directory = store ? store->directory : nullptr;
   if (file.IsOpen())
     for (std::uint32_t i = SkinRecordCount; i >= 1; --i)
       if (directory[i - 1].name[0] && SameText(directory[i - 1].name, name)) return std::uint16_t(i);
@@ -48,8 +57,8 @@ std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
 }
 
 const char* SkinImageTable::RecordName(std::uint16_t index) const {
-  if (index == 0 || index > SkinRecordCount) return "";
-  return directory[index - 1].name;
+  if (index == 0 || index > SkinRecordCount || !store) return "";
+  return store->directory[index - 1].name;
 }
 
 const Image& SkinImageTable::Fallback() {
@@ -61,7 +70,7 @@ const Image& SkinImageTable::Fallback() {
 
 const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom, PixelValue colourTop) {
   for (std::uint16_t i = 0; i < cacheCount; ++i) {
-    const SkinCacheEntry& entry = cache[i];
+    const SkinCacheEntry& entry = store->cache[i];
     if (entry.colourBottom == colourBottom && entry.colourTop == colourTop && entry.kind == 0 &&
         SameText(RecordName(entry.directoryIndex), name))
       return entry.image;
@@ -72,7 +81,7 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
   // ever be full, the picture is the fallback rather than a block that
   // nothing would free.
   if (cacheCount >= CacheCapacity) return Fallback();
-  SkinCacheEntry& entry = cache[cacheCount];
+  SkinCacheEntry& entry = store->cache[cacheCount];
   DecodeSkinImage(index, entry.image);
   // Palette and grey pictures (as other writers' skins hold them) are widened
   // to 32 bits, as cursors are, so that flattening and compositing treat
@@ -94,7 +103,7 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
 void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
   try {
     if (index == 0 || index > SkinRecordCount || !file.IsOpen()) throw AbortException{};
-    const Record& record = directory[index - 1];
+    const Record& record = store->directory[index - 1];
     // A record that reaches past the end of the file is corrupt; it is not
     // read, so a bogus size cannot make the table allocate it.
     if (record.offset > fileSize || record.size > fileSize - record.offset) throw AbortException{};
@@ -113,8 +122,8 @@ void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
 
 void SkinImageTable::CloseSkinImages() {
   for (std::uint16_t i = 0; i < cacheCount; ++i) {
-    FreeImage(cache[i].image);
-    cache[i] = SkinCacheEntry{};
+    FreeImage(store->cache[i].image);
+    store->cache[i] = SkinCacheEntry{};
   }
   cacheCount = 0;
   FreeImage(fallback);

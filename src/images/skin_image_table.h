@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "files/disk_file.h"
 #include "images/image.h"
@@ -28,7 +29,9 @@ class SkinImageTable {
   static constexpr std::uint16_t CacheCapacity = 1000;
 
   // Constructing allocates nothing, so the program's table can be a static
-  // object; InitSkinImages at start-up prepares it.
+  // object; InitSkinImages at start-up prepares it. The directory and the
+  // cache are allocated then: the static table itself stays a few hundred
+  // bytes in the program file.
   SkinImageTable() = default;
   ~SkinImageTable();
   SkinImageTable(const SkinImageTable&) = delete;
@@ -72,11 +75,17 @@ class SkinImageTable {
     char name[SkinNameCapacity];
   };
 
+  struct Store {
+    SkinCacheEntry cache[CacheCapacity];
+    Record directory[SkinRecordCount] = {};
+  };
+  // The store, made on first use.
+  Store& Storage();
+
   DiskFile file;
   std::uint64_t fileSize = 0;
   std::uint16_t cacheCount = 0;
-  SkinCacheEntry cache[CacheCapacity];
-  Record directory[SkinRecordCount] = {};
+  std::unique_ptr<Store> store;
   Image fallback;
 };
 

@@ -1,4 +1,5 @@
 // Program entry of setup.exe. Command-line arguments are ignored.
+#include <cstdlib>
 #include <string_view>
 
 #include "base/windows_api.h"
@@ -30,6 +31,15 @@ void RestrictDllSearch() {
 }
 
 }  // namespace
+
+// What ends the program when an exception escapes everything (no part of the
+// setup lets one, but the runtime must have an answer). The runtime's own
+// answer prints the exception's demangled type to a console that a window
+// program does not have, and brings the C++ demangler (a tenth of the
+// program file) with it; this one ends the program the same way, silently.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearch();
