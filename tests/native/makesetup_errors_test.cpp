@@ -209,7 +209,7 @@ TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
       {"skin " + Quote(folder), 2, "usage: makesetup skin DIR -o SKIN.bin"},
       {"skin-dump " + Quote(folder / "short.skin"), 2, "usage: makesetup skin-dump"},
       {"build " + manifest + out + " --stub " + Quote(folder / "fehlt.exe"), 1,
-       "fehlt.exe does not exist"},
+       "fehlt.exe (--stub) does not exist"},
       {"build " + Quote(folder / "fehlt.toml") + out, 1, "fehlt.toml: the manifest cannot be opened"},
       // A missing output folder is named by the output, never a temporary name.
       {"build " + manifest + " -o " + Quote(folder / "fehlt" / "out.exe"), 1,

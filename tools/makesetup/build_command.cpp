@@ -111,18 +111,34 @@ BuildOptions ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-std::string ChooseStub(const BuildOptions& options, const Manifest& manifest) {
-  std::string stub = !options.stub.empty()             ? options.stub
-                     : !manifest.stubPath.empty()       ? manifest.stubPath
-                                                         : std::string(MAKESETUP_DEFAULT_STUB);
+// The installed stub: MAKESETUP_STUB_FROM_TOOL relative to the folder of
+// the running makesetup (bin/ -> share/makesetup/setup.exe); empty when the
+// running program cannot be found.
+fs::path InstalledStub() {
   std::error_code error;
-  if (!fs::is_regular_file(stub, error)) {
-    if (options.stub.empty() && manifest.stubPath.empty())
-      Fail("the setup stub " + stub + " does not exist: build the Windows tree first, or name "
-           "one with --stub or \"stub\" in the manifest");
-    Fail("the setup stub " + stub + " does not exist");
+  fs::path tool = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (tool.parent_path() / MAKESETUP_STUB_FROM_TOOL).lexically_normal();
+}
+
+// --stub, then the manifest's "stub", then the stub installed beside
+// makesetup, then (for a makesetup of a build tree) the Windows tree's.
+std::string ChooseStub(const BuildOptions& options, const Manifest& manifest) {
+  std::error_code error;
+  if (!options.stub.empty() || !manifest.stubPath.empty()) {
+    std::string stub = !options.stub.empty() ? options.stub : manifest.stubPath;
+    if (!fs::is_regular_file(stub, error)) {
+      if (options.stub.empty()) Fail(manifest.PlaceOfKey("stub") + "the setup stub " + stub + " does not exist");
+      Fail("the setup stub " + stub + " (--stub) does not exist");
+    }
+    return stub;
   }
-  return stub;
+  fs::path installed = InstalledStub();
+  if (!installed.empty() && fs::is_regular_file(installed, error)) return installed.string();
+  if (fs::is_regular_file(MAKESETUP_DEFAULT_STUB, error)) return MAKESETUP_DEFAULT_STUB;
+  Fail("no setup stub: neither " + installed.string() + " (installed with makesetup) nor " +
+       MAKESETUP_DEFAULT_STUB + " (the Windows build tree) exists; name one with --stub or "
+       "\"stub\" in the manifest");
 }
 
 void CheckLayout(const Manifest& manifest, const PackageLayout& layout, std::uint64_t stubSize) {
