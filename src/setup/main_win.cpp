@@ -42,6 +42,9 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // The link collects sections that nothing refers to; this reference keeps
+  // the marker section.
+  asm volatile("" : : "r"(SetupStubMarker));
   RestrictDllSearch();
   int code = RunProgram();
   ExitProcess(UINT(code));

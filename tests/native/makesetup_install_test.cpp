@@ -44,25 +44,34 @@ TEST_F(MakesetupInstall, InstalledToolFindsItsStubFromAnyFolder) {
 
   // The installed stub, not the build tree's, goes in front of the package:
   // give it bytes of its own.
-  WriteBytes(stub, "MZ the installed stub");
+  const std::string installedStub = TestStub("the installed stub");
+  WriteBytes(stub, installedStub);
+  // Whether an installer starts with a stub holding payload (makesetup sets
+  // the stub's checksum field, so the bytes are compared by their payload).
+  auto StartsWithStub = [](const fs::path& installer, const std::string& stubBytes,
+                           const std::string& payload) {
+    std::string bytes = ReadBytes(installer).substr(0, stubBytes.size());
+    return bytes.size() == stubBytes.size() && bytes.find(payload) != std::string::npos;
+  };
   fs::path work = folder / "work";
   fs::create_directories(work / "bin");
   WriteBytes(work / "bin/Tool.exe", "MZ tool");
   WriteBytes(work / "demo.toml", "name = \"Demo\"\nversion = \"1.0\"\n[[file]]\nsource = \"bin/Tool.exe\"\n");
   std::string out;
   ASSERT_EQ(Shell("cd " + Quote(work) + " && " + Quote(tool) + " build demo.toml -o Demo.exe", &out), 0);
-  EXPECT_EQ(ReadBytes(work / "Demo.exe").rfind("MZ the installed stub", 0), 0u);
+  EXPECT_TRUE(StartsWithStub(work / "Demo.exe", installedStub, "the installed stub"));
   ASSERT_EQ(Shell("cd / && " + Quote(tool) + " list " + Quote(work / "Demo.exe"), &out), 0);
   EXPECT_NE(out.find("Tool.exe"), std::string::npos) << out;
   // --stub overrides the installed stub.
-  WriteBytes(work / "other.exe", "MZ other");
+  const std::string otherStub = TestStub("another stub");
+  WriteBytes(work / "other.exe", otherStub);
   ASSERT_EQ(Shell("cd " + Quote(work) + " && " + Quote(tool) + " build demo.toml -o Demo.exe --stub other.exe"), 0);
-  EXPECT_EQ(ReadBytes(work / "Demo.exe").rfind("MZ other", 0), 0u);
+  EXPECT_TRUE(StartsWithStub(work / "Demo.exe", otherStub, "another stub"));
   // The demo that comes with the tool builds from anywhere.
   ASSERT_EQ(Shell("cd " + Quote(work) + " && " + Quote(tool) + " build " +
                   Quote(prefix / "share/makesetup/examples/demo/demo.toml") + " -o DemoSetup.exe"),
             0);
-  EXPECT_EQ(ReadBytes(work / "DemoSetup.exe").rfind("MZ the installed stub", 0), 0u);
+  EXPECT_TRUE(StartsWithStub(work / "DemoSetup.exe", installedStub, "the installed stub"));
   ASSERT_EQ(Shell(Quote(tool) + " --version", &out), 0);
   EXPECT_EQ(out, "makesetup " MAKESETUP_VERSION "\n");
 }
