@@ -129,7 +129,9 @@ TEST_F(MessageLoopTest, RestartingARunningTimerChangesItsDueTimeAndPeriod) {
   Register(set, fast);
   Register(set, guard);
   StartTimer(fast.timer, 600000);
-  StartTimer(fast.timer, 10);
+  // A period long against a stall of the loaded machine: the third tick
+  // stops the timer before a fourth can come due.
+  StartTimer(fast.timer, 100);
   StartTimer(guard.timer, 20000);  // ends the loop if the restart had no effect
   RunMessageLoop(set);
   StopTimer(guard.timer);
@@ -142,8 +144,12 @@ TEST_F(MessageLoopTest, RegistrationPastTheWaitLimitIsRefused) {
   for (int i = 0; i < MaximumTimers; ++i) ASSERT_NE(Register(set, counter), nullptr);
   EXPECT_EQ(Register(set, counter), nullptr);
   EXPECT_EQ(set.count, MaximumTimers);
-  // The full set still works: the last timer is served.
-  StartTimer(set.handles[MaximumTimers - 1], 5);
+  // The full set still works: the last timer is served. It is set once, with
+  // no period: a periodic timer could come due again while its first tick is
+  // handled (on a loaded machine) and be served a second time before the quit.
+  LARGE_INTEGER due;
+  due.QuadPart = -5 * 10000;
+  ASSERT_TRUE(SetWaitableTimer(set.handles[MaximumTimers - 1], &due, 0, nullptr, nullptr, FALSE));
   RunMessageLoop(set);
   EXPECT_EQ(counter.ticks, 1);
 }
