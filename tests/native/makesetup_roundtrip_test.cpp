@@ -110,6 +110,8 @@ class MakesetupRoundTrip : public ::testing::Test {
     fs::path installer = folder / "RundReise.exe";
     RunResult build = RunMakesetup("build " + Quote(manifest) + " -o " + Quote(installer) + level);
     ASSERT_EQ(build.status, 0) << build.error;
+    // Not on a terminal: no progress, however long the inputs take.
+    EXPECT_TRUE(build.error.empty()) << build.error;
 
     RunResult list = RunMakesetup("list " + Quote(installer));
     ASSERT_EQ(list.status, 0) << list.error;

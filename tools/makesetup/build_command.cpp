@@ -22,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "build_progress.h"
 #include "commands.h"
 #include "default_skin.h"
 #include "files/disk_file.h"
@@ -317,12 +318,24 @@ int RunBuild(const std::vector<std::string>& arguments) {
     deflate.threads = options.threads;
     std::uint64_t held = layout.skin.size() + (6u << 20);
     deflate.memory = held < (64u << 20) ? (64u << 20) - held : 0;
+    // Pieces arrive in file order, each for PieceSize bytes of its file.
+    BuildProgress progress;
+    std::size_t shownFile = carried.size();
+    std::uint64_t piecesDone = 0;
     threadsUsed = DeflateFiles(carried, deflate,
                  [&](std::size_t index, const std::uint8_t* bytes, std::size_t count) {
                    if (writer.StreamBytes() + count > room) Fail("the installer would exceed 4 GiB");
                    writer.Add(bytes, count);
                    layout.files[entryOf[index]].streamSize += count;
+                   if (index != shownFile) {
+                     progress.FinishFile();
+                     progress.StartFile(manifest.files[entryOf[index]].source, carried[index]->Size());
+                     shownFile = index;
+                     piecesDone = 0;
+                   }
+                   progress.Advance(++piecesDone * PieceSize);
                  });
+    progress.FinishFile();
     // What the setup cannot unpack must never be shipped.
     int failed = FirstStreamNotDecoding(temporary.path, layout, stubBytes.size() + layout.skin.size(),
                                         sources, threadsUsed ? threadsUsed : 1);
