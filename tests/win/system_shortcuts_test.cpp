@@ -104,7 +104,7 @@ TEST_F(ShellLinkTest, UserFolderShortcutsLeaveTheLinuxHomeAlone) {
                             "\\.local\\share\\applications\\wine-Programs-"})
     for (const char* ending : {".lnk", ".desktop"}) {
       std::string path = linuxHome + place + name + ending;
-      EXPECT_FALSE(sysa::Exists(path)) << path;
+      EXPECT_FALSE(fixtures::Exists(path)) << path;
     }
   for (const std::string& link : links) {
     EXPECT_EQ(ReadLink(link).target, program("tools\\Viewer.exe"));
