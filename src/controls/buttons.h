@@ -18,6 +18,7 @@
 #include "toolkit/colours.h"
 #include "toolkit/dialog_record.h"
 #include "toolkit/view.h"
+#include "toolkit/view_text.h"
 
 // --- Pure rules (buttons.cpp) -------------------------------------------------
 
@@ -45,12 +46,12 @@ int CheckBoxRightClickValue(int value, bool thirdStateAllowed);
 class PushButton : public View {
  public:
   bool pressed = false;
-  // The caption; not copied (it normally points into the template).
-  const char* text = "";
+  // The caption: the template's text, or a copy of what SetText was given.
+  ViewText text;
 
   void LoseFocus() override;
   void Paint() override;
-  const char* GetText() override { return text; }
+  const char* GetText() override { return text.get(); }
   void KeyDown(int key) override;
   void KeyUp(int key) override;
   void MouseDown(int x, int y) override;
@@ -74,7 +75,6 @@ class CheckBox : public PushButton {
   Colour textBackground = BackgroundColour;
   std::uint8_t value = 0;  // 0 unchecked, 1 checked, 2 third state
   bool thirdStateAllowed = false;
-  bool ownsText = false;
 
   void Done() override;
   void Paint() override;
@@ -83,13 +83,9 @@ class CheckBox : public PushButton {
   void RightUp(int x, int y) override;
   void SetValue(std::int32_t newValue) override;
   void SetColours(Colour text, Colour background) override;
-  void SetText(const char* newText) override;
 
  protected:
   void Clicked() override;
-
- private:
-  std::string ownedText;
 };
 
 class RadioButton : public PushButton {

@@ -112,7 +112,7 @@ void InitPushButton(PushButton& button, const DialogRecord& record, Group* paren
   button.enabled = 1;
   button.focusable = 1;
   button.pressed = false;
-  button.text = record.text ? record.text : "";
+  button.text.Borrow(record.text ? record.text : "");
   LoadPushImages();
 }
 
@@ -123,7 +123,6 @@ void InitCheckBox(CheckBox& box, const DialogRecord& record, Group* parent) {
   box.textBackground = BackgroundColour;
   box.value = 0;
   box.thirdStateAllowed = false;
-  box.ownsText = false;
   LoadBoxImages(CheckImages, CheckBoxImageName, 3);
 }
 
@@ -209,7 +208,7 @@ void PushButton::LoseFocus() {
 void PushButton::GotFocus() { InvalidateView(*this); }
 
 void PushButton::SetText(const char* newText) {
-  text = newText ? newText : "";
+  text.Copy(newText);
   InvalidateView(*this);
 }
 
@@ -246,31 +245,18 @@ void PushButton::Paint() {
   SetSurfaceFont(surface, NormalFont);
   ::SetColours(surface, enabled ? BlackColour : GreyColour,
              FocusView == this ? LightBlueColour : BackgroundColour);
-  std::size_t length = std::strlen(text);
+  const char* caption = text.get();
+  std::size_t length = std::strlen(caption);
   CaptionOrigin origin = PushButtonCaptionOrigin(
-      x, y, width, height, TextWidth(NormalFont, text, length), NormalFont.lineHeight, pressed);
+      x, y, width, height, TextWidth(NormalFont, caption, length), NormalFont.lineHeight, pressed);
   // Opaque and clipped to the interior: the interior is filled at the same time.
-  TextOut(surface, origin.x, origin.y, text, length,
+  TextOut(surface, origin.x, origin.y, caption, length,
           Rect{x + CornerSize, y + CornerSize, right, bottom});
 }
 
 // --- Check box ------------------------------------------------------------------
 
-void CheckBox::Done() {
-  text = "";
-  ownsText = false;
-  ownedText.clear();
-  ownedText.shrink_to_fit();
-}
-
-void CheckBox::SetText(const char* newText) {
-  // Built aside first: the new text may be the box's own.
-  std::string copy(newText ? newText : "");
-  ownedText.swap(copy);
-  text = ownedText.c_str();
-  ownsText = true;
-  InvalidateView(*this);
-}
+void CheckBox::Done() { text.Borrow(""); }
 
 void CheckBox::SetValue(std::int32_t newValue) {
   if (value == std::uint8_t(newValue)) return;
@@ -305,7 +291,7 @@ void CheckBox::Paint() {
   ViewHost* host = Host();
   if (!host) return;
   DrawSurface& surface = host->surface;
-  PaintBoxLabel(surface, *this, text, CheckLabelOffset, textColour, textBackground);
+  PaintBoxLabel(surface, *this, text.get(), CheckLabelOffset, textColour, textBackground);
   int shown = value <= 2 ? value : 0;
   PaintBox(surface, *this, BoxImage(CheckImages, shown, pressed || !enabled), CheckLabelOffset);
 }
@@ -337,6 +323,6 @@ void RadioButton::Paint() {
   ViewHost* host = Host();
   if (!host) return;
   DrawSurface& surface = host->surface;
-  PaintBoxLabel(surface, *this, text, RadioLabelOffset, BlackColour, BackgroundColour);
+  PaintBoxLabel(surface, *this, text.get(), RadioLabelOffset, BlackColour, BackgroundColour);
   PaintBox(surface, *this, BoxImage(RadioImages, value, pressed || !enabled), RadioLabelOffset);
 }

@@ -8,6 +8,7 @@
 
 #include "toolkit/dialog_record.h"
 #include "toolkit/view.h"
+#include "toolkit/view_text.h"
 
 inline constexpr int CaptionBarHeight = 20;
 inline constexpr int CaptionButtonWidth = 20;
@@ -29,8 +30,7 @@ CaptionButton CaptionHitTest(int px, int py, int top, int right, int buttonsWidt
 
 class CaptionBar : public View {
  public:
-  const char* title = nullptr;
-  std::uint8_t ownsTitle = 0;
+  ViewText title;  // the template's text, or a copy of what SetText was given
   Point16 pressPoint;
   // The button of the press under way, negated while the pointer is off it.
   std::int8_t pressedButton = 0;
@@ -38,7 +38,7 @@ class CaptionBar : public View {
 
   void Done() override;
   void Paint() override;
-  const char* GetText() override { return title; }
+  const char* GetText() override { return title.get(); }
   void WindowActivated(int state) override;
   void MouseDown(int x, int y) override;
   void MouseUp(int x, int y) override;

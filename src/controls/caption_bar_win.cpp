@@ -78,8 +78,7 @@ View* CreateCaptionBar(const DialogRecord& record, Group* parent) {
   InitView(*bar, record, parent);
   bar->enabled = 1;
   bar->focusable = 0;
-  bar->title = record.text;
-  bar->ownsTitle = 0;
+  bar->title.Borrow(record.text);
   // Always the full width of the window and the height of the buttons.
   bar->height = CaptionBarHeight;
   bar->width = parent ? parent->width : record.w;
@@ -100,20 +99,10 @@ CaptionButton CaptionBar::HitAt(int px, int py) {
   return CaptionHitTest(px, py, y, x + width, buttonsWidth);
 }
 
-void CaptionBar::Done() {
-  if (ownsTitle) delete[] title;
-  title = nullptr;
-  ownsTitle = 0;
-}
+void CaptionBar::Done() { title.Borrow(nullptr); }
 
 void CaptionBar::SetText(const char* text) {
-  const char* source = text ? text : "";
-  const std::size_t length = std::strlen(source);
-  char* copy = new char[length + 1];
-  std::memcpy(copy, source, length + 1);
-  if (ownsTitle) delete[] title;
-  title = copy;
-  ownsTitle = 1;
+  title.Copy(text);
   InvalidateView(*this);
 }
 
@@ -121,7 +110,8 @@ void CaptionBar::WindowActivated(int) { InvalidateView(*this); }
 
 void CaptionBar::Paint() {
   ViewHost* host = Host();
-  if (!host || !title) return;
+  const char* shown = title.get();
+  if (!host || !shown) return;
   DrawSurface& surface = host->surface;
   UpdateButtonsWidth();
   const int right = x + width;
@@ -144,7 +134,7 @@ void CaptionBar::Paint() {
   CreateImage32(area, areaWidth, height);
   FillGradient(area, OpaqueWhite, CaptionGrey);
   // Centred over the whole bar, buttons included, when it fits there.
-  const PlacedTitle placed = PlaceTitle(BoldAtlas, title, width, areaWidth);
+  const PlacedTitle placed = PlaceTitle(BoldAtlas, shown, width, areaWidth);
   const int textY = (height - BoldAtlas.font.lineHeight) / 2 - 1;
   DrawTextIntoImage(BoldAtlas, placed.x, textY, area, placed.text.c_str(),
                     host->active ? OpaqueBlack : InactiveTitle);

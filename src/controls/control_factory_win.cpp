@@ -22,22 +22,26 @@ Dialog* DialogOf(Group* parent) {
 }  // namespace
 
 View* CreateControl(const DialogRecord& record, Group* parent) {
+  View* control = nullptr;
   switch (record.kind) {
-    case LabelKind: return CreateLabel(record, parent);
-    case ImageKind: return CreateImageView(record, parent);
-    case RadioButtonKind: return CreateRadioButton(record, parent);
-    case PushButtonKind: return CreatePushButton(record, parent);
-    case CheckBoxKind: return CreateCheckBox(record, parent);
-    case EditFieldKind: return CreateEditField(record, parent);
-    case SizeGripKind: return CreateSizeGrip(record, parent);
-    case CaptionBarKind: return CreateCaptionBar(record, parent);
-    case ToolBarKind: return CreateToolBar(record, parent);
+    case LabelKind: control = CreateLabel(record, parent); break;
+    case ImageKind: control = CreateImageView(record, parent); break;
+    case RadioButtonKind: control = CreateRadioButton(record, parent); break;
+    case PushButtonKind: control = CreatePushButton(record, parent); break;
+    case CheckBoxKind: control = CreateCheckBox(record, parent); break;
+    case EditFieldKind: control = CreateEditField(record, parent); break;
+    case SizeGripKind: control = CreateSizeGrip(record, parent); break;
+    case CaptionBarKind: control = CreateCaptionBar(record, parent); break;
+    case ToolBarKind: control = CreateToolBar(record, parent); break;
     case CustomKind: {
+      // A member of the dialog, which frees it.
       Dialog* dialog = DialogOf(parent);
       return dialog ? dialog->CustomControl(record) : nullptr;
     }
-    default: break;
+    default:
+      // An unknown kind has no control.
+      return nullptr;
   }
-  // An unknown kind has no control.
-  return nullptr;
+  if (control) control->ownedBy = ViewOwner::Group;
+  return control;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "images/glyph_atlas.h"
+#include "toolkit/glyph_atlas.h"
 #include "toolkit/dialog_record.h"
 #include "toolkit/view.h"
 #include "toolkit/window.h"

@@ -99,13 +99,7 @@ void Dialog::DestroyControls() {
     host->pressed = nullptr;
     host->savedFocus = nullptr;
   }
-  for (View* child : children) {
-    child->Done();
-    // Views of these kinds live inside other objects, which free them.
-    if (child->kind != 0 && child->kind != EmbeddedScrollKind && child->kind != EmbeddedViewKind)
-      delete child;
-  }
-  children.clear();
+  ReleaseChildren();
 }
 
 void BuildDialog(Dialog& dialog, const DialogRecord* records, int count, WindowKind kind) {
@@ -123,8 +117,6 @@ void BuildDialog(Dialog& dialog, const DialogRecord* records, int count, WindowK
   for (int i = 1; i < count; ++i) {
     View* control = CreateControl(records[i], &dialog);
     if (!control) continue;
-    if (!dialog.Append(control) && control->kind != EmbeddedScrollKind &&
-        control->kind != EmbeddedViewKind)
-      delete control;
+    if (!dialog.Append(control) && control->ownedBy == ViewOwner::Group) delete control;
   }
 }

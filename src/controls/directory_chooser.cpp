@@ -25,13 +25,13 @@ ToolButtonRecord ChooserTools[] = {
 
 }  // namespace
 
-MenuItem ChooserMenu[] = {
-    {MenuEntry, "Verzeichnis erzeugen\tIns", NewFolderCommand, 0, 0, "makedirbmp", nullptr},
-    {MenuEntry, "Verzeichnis löschen\tDel", DeleteFolderCommand, 0, 0, "deletebmp", nullptr},
-    {MenuEntry, "Datei oder Verzeichnis umbenennen", RenameFolderCommand, 0, 0, "rename", nullptr},
-    {MenuSeparator, nullptr, 0, 0, 0, nullptr, nullptr},
-    {MenuEntry, "Daten aktualisieren\tF5", RefreshCommand, 0, 0, "refresh", nullptr},
-    {MenuEnd, nullptr, 0, 0, 0, nullptr, nullptr},
+const MenuItem ChooserMenu[] = {
+    {MenuEntry, "Verzeichnis erzeugen\tIns", NewFolderCommand, 0, 0, "makedirbmp"},
+    {MenuEntry, "Verzeichnis löschen\tDel", DeleteFolderCommand, 0, 0, "deletebmp"},
+    {MenuEntry, "Datei oder Verzeichnis umbenennen", RenameFolderCommand, 0, 0, "rename"},
+    {MenuSeparator, nullptr, 0, 0, 0, nullptr},
+    {MenuEntry, "Daten aktualisieren\tF5", RefreshCommand, 0, 0, "refresh"},
+    {MenuEnd, nullptr, 0, 0, 0, nullptr},
 };
 
 const DialogRecord ChooserTemplate[ChooserTemplateSize] = {

@@ -46,7 +46,7 @@ inline constexpr int FolderImage = 6;
 
 inline constexpr int ChooserTemplateSize = 7;
 extern const DialogRecord ChooserTemplate[ChooserTemplateSize];
-extern MenuItem ChooserMenu[];
+extern const MenuItem ChooserMenu[];
 
 // --- Pure rules (directory_chooser.cpp) ---------------------------------------------
 

@@ -38,7 +38,6 @@ bool IsWordDelimiter(char c);
 bool IsSingleLineHeight(int height, int lineHeight);
 
 enum class CaretMove : std::uint8_t { Left, Right, Home, End, Up, Down };
-enum class ShiftState : std::uint8_t { Released, Held };
 
 class EditText {
  public:

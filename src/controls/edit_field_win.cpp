@@ -191,7 +191,7 @@ void EditField::Paint() {
 // --- Keys -------------------------------------------------------------------------------
 
 void EditField::KeyDown(int key) {
-  const ShiftState shift = KeyState.shift ? ShiftState::Held : ShiftState::Released;
+  const ShiftState shift = ShiftOf(KeyState.shift != 0);
   const bool ctrl = KeyState.ctrl != 0;
   switch (key) {
     case VK_LEFT: edit.MoveCaret(CaretMove::Left, shift, ctrl); break;
@@ -259,8 +259,7 @@ void EditField::MouseDown(int px, int py) {
   UseTextCursor();
   int p, q;
   Point(px, py, p, q);
-  edit.Press(p, q, KeyState.shift || GetKeyState(VK_SHIFT) < 0 ? ShiftState::Held
-                                                                : ShiftState::Released);
+  edit.Press(p, q, ShiftOf(KeyState.shift || GetKeyState(VK_SHIFT) < 0));
   Finish();
 }
 

@@ -13,6 +13,7 @@
 #include "toolkit/dialog_record.h"
 #include "toolkit/font.h"
 #include "toolkit/view.h"
+#include "toolkit/view_text.h"
 
 // --- Pure rules (label.cpp) -------------------------------------------------
 
@@ -42,8 +43,7 @@ LabelBand LabelLineBand(int labelTop, int labelHeight, int lines, int lineHeight
 
 class Label : public View {
  public:
-  const char* text = "";     // the template's text, or ownedText.c_str()
-  bool ownsText = false;
+  ViewText text;             // the template's text, or a copy of what SetText was given
   Colour textColour = BlackColour;
   Colour background = BackgroundColour;
   Font font;                 // a copy of the font record; the label never frees the handle
@@ -52,16 +52,13 @@ class Label : public View {
 
   void Done() override;
   void Paint() override;
-  const char* GetText() override { return text; }
+  const char* GetText() override { return text.get(); }
   void SetText(const char* newText) override;
   void SetColours(Colour textColour, Colour background) override;
   void SetFont(const Font& newFont) override;
 
   // Counts the lines and the widest line of the text in the font.
   void Measure();
-
- private:
-  std::string ownedText;
 };
 
 void InitLabel(Label& label, const DialogRecord& record, Group* parent);

@@ -8,8 +8,7 @@
 
 void InitLabel(Label& label, const DialogRecord& record, Group* parent) {
   InitView(label, record, parent);
-  label.text = record.text ? record.text : "";
-  label.ownsText = false;
+  label.text.Borrow(record.text ? record.text : "");
   label.textColour = BlackColour;
   label.background = BackgroundColour;
   label.font = NormalFont;
@@ -23,24 +22,15 @@ View* CreateLabel(const DialogRecord& record, Group* parent) {
 }
 
 void Label::Measure() {
-  LabelMeasure measure = MeasureLabelText(font, text);
+  LabelMeasure measure = MeasureLabelText(font, text.get());
   lineCount = std::uint8_t(std::min(measure.lines, 255));
   widestLine = std::uint16_t(std::min(measure.widest, 0xFFFF));
 }
 
-void Label::Done() {
-  text = "";
-  ownsText = false;
-  ownedText.clear();
-  ownedText.shrink_to_fit();
-}
+void Label::Done() { text.Borrow(""); }
 
 void Label::SetText(const char* newText) {
-  // Built aside first: the new text may be the label's own.
-  std::string copy(newText ? newText : "");
-  ownedText.swap(copy);
-  text = ownedText.c_str();
-  ownsText = true;
+  text.Copy(newText);
   Measure();
   InvalidateView(*this);
 }
@@ -60,11 +50,11 @@ void Label::SetFont(const Font& newFont) {
 
 void Label::Paint() {
   ViewHost* host = Host();
-  if (!host || !text) return;
+  if (!host || !text.get()) return;
   DrawSurface& surface = host->surface;
   SetSurfaceFont(surface, font);
   ::SetColours(surface, textColour, background);
-  const char* line = text;
+  const char* line = text.get();
   for (int i = 0; i < lineCount && line; ++i) {
     const char* next = nullptr;
     std::size_t length = LabelLineLength(line, &next);

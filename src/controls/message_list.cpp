@@ -252,8 +252,8 @@ void MessageListState::LineEnd(bool toLastLine) {
 
 // --- Selection -------------------------------------------------------------------------------
 
-LineSpan MessageListState::BeginMove(ShiftKey shift) {
-  if (shift == ShiftKey::Released) return Unselect();
+LineSpan MessageListState::BeginMove(ShiftState shift) {
+  if (shift == ShiftState::Released) return Unselect();
   if (selState == SelectionState::None) {
     selStart = caret;
     selState = SelectionState::Anchored;

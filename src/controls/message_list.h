@@ -27,6 +27,7 @@
 #include "files/setup_log.h"
 #include "toolkit/dialog_record.h"
 #include "toolkit/font.h"
+#include "toolkit/window.h"
 
 // One stored line: a single heap block holding the two counts, the text and
 // its terminator (length + 5 bytes).
@@ -135,8 +136,6 @@ struct RowBand {
   std::int32_t bottom = 0;
 };
 
-enum class ShiftKey : std::uint8_t { Released, Held };
-
 // The list's text, caret and selection, without a window.
 class MessageListState {
  public:
@@ -178,7 +177,7 @@ class MessageListState {
   // Before a caret move by key or mouse press: without Shift the selection
   // goes; with Shift and none, the caret becomes the anchor. The span is
   // what clearing it repaints.
-  LineSpan BeginMove(ShiftKey shift);
+  LineSpan BeginMove(ShiftState shift);
   // After the caret moved: the selection follows the caret.
   LineSpan EndMove();
   LineSpan Unselect();
@@ -274,5 +273,5 @@ class MessageList : public ScrollView, public LineSink, public MessageListState 
   void PaintLine(std::int32_t line, int rowTop);
   // The Shift rule, the move, the selection update.
   template <typename Move>
-  void MoveCaretBy(ShiftKey shift, Move move);
+  void MoveCaretBy(ShiftState shift, Move move);
 };

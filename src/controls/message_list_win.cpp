@@ -28,8 +28,6 @@ void DrawCorner(DrawSurface& surface, const Image* image, int x, int y) {
   if (image) DrawImage(surface, x, y, *image);
 }
 
-ShiftKey ShiftOf(bool held) { return held ? ShiftKey::Held : ShiftKey::Released; }
-
 // Mouse messages come without a refreshed key state.
 bool ShiftHeldNow() { return KeyState.shift || GetKeyState(VK_SHIFT) < 0; }
 
@@ -253,7 +251,7 @@ void MessageList::PaintLine(std::int32_t line, int rowTop) {
 // --- Keys ---------------------------------------------------------------------------------
 
 template <typename Move>
-void MessageList::MoveCaretBy(ShiftKey shift, Move move) {
+void MessageList::MoveCaretBy(ShiftState shift, Move move) {
   InvalidateLines(BeginMove(shift));
   move();
   ScrollCaretIntoView();
@@ -262,7 +260,7 @@ void MessageList::MoveCaretBy(ShiftKey shift, Move move) {
 
 void MessageList::KeyDown(int key) {
   const bool ctrl = KeyState.ctrl != 0;
-  const ShiftKey shift = ShiftOf(KeyState.shift != 0);
+  const ShiftState shift = ShiftOf(KeyState.shift != 0);
   const int lineHeight = store.LineHeight();
   const int page = lineHeight > 0 ? height / lineHeight : 0;
   switch (key) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "toolkit/font.h"
 #include "toolkit/window.h"
@@ -29,8 +30,7 @@ enum MenuItemKind : std::uint8_t {
 };
 
 // One record of an item table. A table is an array of them ended by a record
-// of kind MenuEnd; it lives as long as the menu built from it, and is not
-// constant: the image field is filled at the first drawing.
+// of kind MenuEnd; it lives as long as the menu built from it.
 struct MenuItem {
   std::uint8_t kind = MenuEnd;
   // Zero-terminated; a tab separates the label from the shortcut text shown
@@ -40,9 +40,8 @@ struct MenuItem {
   std::uint8_t disabled = 0;  // 1: shown greyed, never selected
   std::uint8_t marked = 0;    // no look of its own
   const char* imageName = nullptr;  // skin image of the image column, or nil
-  const Image* image = nullptr;     // fetched for imageName at the first drawing
 };
-using MenuItemTable = MenuItem*;
+using MenuItemTable = const MenuItem*;
 
 // Row heights and the layout's fixed widths.
 inline constexpr int MenuEntryHeight = 20;
@@ -76,6 +75,10 @@ class PopupMenu : public Window {
   void RightDown(int x, int y) override;
 
  private:
+  // The skin images of the records' image column, fetched at the first
+  // drawing (one slot per record, nil until then or without an image).
+  std::vector<const Image*> images;
+
   void Select(int record);
   void InvalidateRecord(int record);
   // Closes the menu and sends the selected record's command, if there is one.

@@ -29,6 +29,7 @@ void PopupMenu::Init(MenuItemTable items, View* menuOwner) {
   selected = 0;
   MenuLayout layout = MeasureMenu(items, NormalFont);
   count = layout.count;
+  images.assign(count, nullptr);
   if (count > 0)
     InitWindow(0, 0, layout.width, layout.height, WindowKind::Popup, SizingMode::Fixed);
 }
@@ -53,7 +54,7 @@ void PopupMenu::Draw() {
   FillRect(surface, 0, 0, MenuImageColumn, innerHeight);
   int top = 0;
   for (int i = 0; i < count; ++i) {
-    MenuItem& item = table[i];
+    const MenuItem& item = table[i];
     if (item.kind == MenuEntry) {
       if (item.disabled)
         SetColours(surface, BackgroundColour, WhiteColour);
@@ -77,9 +78,9 @@ void PopupMenu::Draw() {
                    std::strlen(text));
       }
       if (item.imageName) {
-        if (!item.image) item.image = &SkinImages.GetSkinImage(item.imageName);
+        if (!images[i]) images[i] = &SkinImages.GetSkinImage(item.imageName);
         SetBackColour(surface, BackgroundColour);
-        DrawImage(surface, 6, top + 2, *item.image);
+        DrawImage(surface, 6, top + 2, *images[i]);
       }
     } else if (item.kind == MenuSeparator) {
       SetBackColour(surface, WhiteColour);

@@ -44,8 +44,7 @@ namespace {
 
 // The context menu of the message list; the text after the tab is the
 // shortcut column.
-// (Not constant: the menu fills in the images at its first drawing.)
-MenuItem MessageMenu[] = {
+const MenuItem MessageMenu[] = {
     {MenuEntry, "Alles markieren\tCtrl+A", 1745, 0, 0, "selectallbmp"},
     {MenuEntry, "Markierung aufheben", 1750, 0, 0, "unselectall"},
     {MenuEntry, "Kopiere ausgewählten Text", 1735, 0, 0, "copybmp"},

@@ -28,10 +28,15 @@
 class Group;
 class ViewHost;
 
-// Kinds of views that are held inside other objects and are not freed by
-// their group.
-inline constexpr std::uint8_t EmbeddedScrollKind = 9;
+// The kind of the views that a control builds inside itself (a scroll
+// view's bars); no template record has it.
 inline constexpr std::uint8_t EmbeddedViewKind = 13;
+
+// Who frees a view of a tree. The control factory marks what it allocated
+// as its group's; everything else (a root, a member of a control or a
+// dialog: a scroll view's frame and bars, the setup window's message list)
+// is freed by the object that holds it.
+enum class ViewOwner : std::uint8_t { Embedder, Group };
 
 class View {
  public:
@@ -40,6 +45,7 @@ class View {
   std::uint8_t visible = 1;
   std::uint8_t enabled = 0;
   std::uint8_t focusable = 0;
+  ViewOwner ownedBy = ViewOwner::Embedder;
   Group* parent = nullptr;
   std::uint16_t id = 0;
   std::int16_t x = 0, y = 0, width = 0, height = 0;
@@ -133,6 +139,8 @@ class Group : public View {
 
   // Gives up hot and focus held in this group and hides its window.
   virtual void Close();
+  // Ends every child (Done), frees those the group owns and forgets them all.
+  void ReleaseChildren();
   virtual void DdeMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {}
 };
 

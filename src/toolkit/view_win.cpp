@@ -245,19 +245,21 @@ void Group::Shift(int dx, int dy) {
   for (View* child : children) child->Shift(dx, dy);
 }
 
+void Group::ReleaseChildren() {
+  for (View* child : children) {
+    child->Done();
+    if (child->ownedBy == ViewOwner::Group) delete child;
+  }
+  children.clear();
+}
+
 void Group::Done() {
   // A freed view must not stay hot or focused.
   if (!parent) {
     if (IsWithin(HotView, this)) HotView = nullptr;
     if (IsWithin(FocusView, this)) FocusView = nullptr;
   }
-  for (View* child : children) {
-    child->Done();
-    // Views of these kinds live inside other objects, which free them.
-    if (child->kind != 0 && child->kind != EmbeddedScrollKind && child->kind != EmbeddedViewKind)
-      delete child;
-  }
-  children.clear();
+  ReleaseChildren();
   children.shrink_to_fit();
   if (!parent && host) {
     host->Close();

@@ -160,6 +160,11 @@ struct KeyboardState {
 };
 extern KeyboardState KeyState;
 
+// Whether Shift is held for a caret move or a press: held extends the
+// selection, released starts anew.
+enum class ShiftState : std::uint8_t { Released, Held };
+inline ShiftState ShiftOf(bool held) { return held ? ShiftState::Held : ShiftState::Released; }
+
 // The window that receives new dialogs as their owner.
 extern Window* TopWindow;
 // The pop-up now shown (at most one), or nil.

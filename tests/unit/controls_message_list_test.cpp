@@ -32,7 +32,7 @@ class ListRules : public ::testing::Test {
   // A caret move by key with the Shift rule and the selection update.
   template <typename Move>
   void Key(bool shift, Move move) {
-    list.BeginMove(shift ? ShiftKey::Held : ShiftKey::Released);
+    list.BeginMove(shift ? ShiftState::Held : ShiftState::Released);
     move();
     list.EndMove();
   }
@@ -295,19 +295,19 @@ TEST_F(ListRules, ShiftMovesSelectInEitherDirectionAndAMoveWithoutShiftClears) {
   EXPECT_EQ(list.SelectedText(), "cdef\r\ng");
   EXPECT_EQ(list.selEnd, list.caret);
   // A move without Shift clears the selection and repaints its rows.
-  LineSpan cleared = list.BeginMove(ShiftKey::Released);
+  LineSpan cleared = list.BeginMove(ShiftState::Released);
   EXPECT_FALSE(cleared.empty);
   EXPECT_EQ(cleared.from, 1);
   EXPECT_EQ(cleared.to, 2);
   EXPECT_EQ(list.selState, SelectionState::None);
-  EXPECT_TRUE(list.BeginMove(ShiftKey::Released).empty);
+  EXPECT_TRUE(list.BeginMove(ShiftState::Released).empty);
 }
 
 TEST_F(ListRules, ADragUpwardsLeavesTheCaretAtTheStart) {
   Add({"erste Zeile", "zweite Zeile"});
   // Press just right of (8, 2), the boundary after "zweite Z" at pixel 45
   // ("i" is 3 pixels wide), then the drag's moves, as the view runs them.
-  list.BeginMove(ShiftKey::Released);
+  list.BeginMove(ShiftState::Released);
   list.caret = list.PositionAt(46, 13);
   list.EndMove();
   for (int p : {40, 30, 20}) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "images/glyph_atlas.h"
+#include "toolkit/glyph_atlas.h"
 #include "toolkit/colours.h"
 #include "toolkit/draw_surface.h"
 #include "toolkit/font.h"

@@ -80,7 +80,6 @@ class Chooser : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
-    for (MenuItem* item = ChooserMenu; item->kind != MenuEnd; ++item) item->image = nullptr;
     static int counter = 0;
     rootName = "Wahl" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
     root = "C:\\" + rootName;

@@ -24,12 +24,12 @@ namespace {
 constexpr std::uint16_t ListId = 5405;
 constexpr std::uint16_t FieldId = 5410;
 
-MenuItem ListMenu[] = {
-    {MenuEntry, "Alles markieren\tCtrl+A", 1745, 0, 0, "selectallbmp", nullptr},
-    {MenuEntry, "Markierung aufheben", 1750, 0, 0, "unselectall", nullptr},
-    {MenuEntry, "Kopiere ausgewählten Text", 1735, 0, 0, "copybmp", nullptr},
-    {MenuEntry, "Mitteilungen löschen", 1010, 0, 0, "deletebmp", nullptr},
-    {MenuEnd, nullptr, 0, 0, 0, nullptr, nullptr},
+const MenuItem ListMenu[] = {
+    {MenuEntry, "Alles markieren\tCtrl+A", 1745, 0, 0, "selectallbmp"},
+    {MenuEntry, "Markierung aufheben", 1750, 0, 0, "unselectall"},
+    {MenuEntry, "Kopiere ausgewählten Text", 1735, 0, 0, "copybmp"},
+    {MenuEntry, "Mitteilungen löschen", 1010, 0, 0, "deletebmp"},
+    {MenuEnd, nullptr, 0, 0, 0, nullptr},
 };
 
 const DialogRecord Template[] = {
@@ -116,7 +116,6 @@ class MessageLists : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
-    for (MenuItem& item : ListMenu) item.image = nullptr;
     dialog.list.Create();
   }
   void TearDown() override {

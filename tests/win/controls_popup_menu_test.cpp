@@ -16,20 +16,20 @@
 
 namespace {
 
-MenuItem ListItems[] = {
-    {MenuEntry, "Alles markieren\tCtrl+A", 1745, 0, 0, "selectallbmp", nullptr},
-    {MenuEntry, "Markierung aufheben", 1750, 0, 0, "unselectall", nullptr},
-    {MenuEntry, "Kopiere ausgewählten Text", 1735, 0, 0, "copybmp", nullptr},
-    {MenuEntry, "Mitteilungen löschen", 1010, 0, 0, "deletebmp", nullptr},
-    {MenuEnd, nullptr, 0, 0, 0, nullptr, nullptr},
+const MenuItem ListItems[] = {
+    {MenuEntry, "Alles markieren\tCtrl+A", 1745, 0, 0, "selectallbmp"},
+    {MenuEntry, "Markierung aufheben", 1750, 0, 0, "unselectall"},
+    {MenuEntry, "Kopiere ausgewählten Text", 1735, 0, 0, "copybmp"},
+    {MenuEntry, "Mitteilungen löschen", 1010, 0, 0, "deletebmp"},
+    {MenuEnd, nullptr, 0, 0, 0, nullptr},
 };
-MenuItem TreeItems[] = {
-    {MenuEntry, "Verzeichnis erzeugen\tIns", 1830, 0, 0, "makedirbmp", nullptr},
-    {MenuEntry, "Verzeichnis löschen\tDel", 1825, 0, 0, "deletebmp", nullptr},
-    {MenuEntry, "Datei oder Verzeichnis umbenennen", 1840, 0, 0, "rename", nullptr},
-    {MenuSeparator, nullptr, 0, 0, 0, nullptr, nullptr},
-    {MenuEntry, "Daten aktualisieren\tF5", 1815, 0, 0, "refresh", nullptr},
-    {MenuEnd, nullptr, 0, 0, 0, nullptr, nullptr},
+const MenuItem TreeItems[] = {
+    {MenuEntry, "Verzeichnis erzeugen\tIns", 1830, 0, 0, "makedirbmp"},
+    {MenuEntry, "Verzeichnis löschen\tDel", 1825, 0, 0, "deletebmp"},
+    {MenuEntry, "Datei oder Verzeichnis umbenennen", 1840, 0, 0, "rename"},
+    {MenuSeparator, nullptr, 0, 0, 0, nullptr},
+    {MenuEntry, "Daten aktualisieren\tF5", 1815, 0, 0, "refresh"},
+    {MenuEnd, nullptr, 0, 0, 0, nullptr},
 };
 
 // The menu's owner: opens its menu on a right-button release at the pointer
@@ -73,8 +73,6 @@ class PopupMenus : public ::testing::Test {
   }
 
   void SetUp() override {
-    for (MenuItem& item : ListItems) item.image = nullptr;
-    for (MenuItem& item : TreeItems) item.image = nullptr;
     DialogRecord window{0, 0, 0, 100, 100, 400, 300, ""};
     InitGroup(root, window, nullptr);
     AttachWindow(root, window, WindowKind::Main);
@@ -82,7 +80,7 @@ class PopupMenus : public ::testing::Test {
     DialogRecord record{5405, 9, 0, 20, 20, 200, 150, ""};
     InitView(owner, record, &root);
     owner.enabled = 1;
-    owner.kind = EmbeddedViewKind;  // a member of the test, not freed by the group
+    // A member of the test, which the group does not free.
     root.Append(&owner);
   }
   void TearDown() override {
@@ -95,7 +93,7 @@ class PopupMenus : public ::testing::Test {
     MoveMouseTo(1200, 1000);
   }
 
-  void Show(MenuItem* items) {
+  void Show(const MenuItem* items) {
     owner.menu.Init(items, &owner);
     host->ShowMain("popup menus");
     SetForegroundWindow(host->handle);

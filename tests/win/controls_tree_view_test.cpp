@@ -23,13 +23,13 @@ namespace {
 constexpr std::uint16_t TreeId = 2035;
 constexpr std::uint16_t FieldId = 2040;
 
-MenuItem TreeMenu[] = {
-    {MenuEntry, "Verzeichnis erzeugen\tIns", 1830, 0, 0, "makedirbmp", nullptr},
-    {MenuEntry, "Verzeichnis löschen\tDel", 1825, 0, 0, "deletebmp", nullptr},
-    {MenuEntry, "Datei oder Verzeichnis umbenennen", 1840, 0, 0, "rename", nullptr},
-    {MenuSeparator, nullptr, 0, 0, 0, nullptr, nullptr},
-    {MenuEntry, "Daten aktualisieren\tF5", 1815, 0, 0, "refresh", nullptr},
-    {MenuEnd, nullptr, 0, 0, 0, nullptr, nullptr},
+const MenuItem TreeMenu[] = {
+    {MenuEntry, "Verzeichnis erzeugen\tIns", 1830, 0, 0, "makedirbmp"},
+    {MenuEntry, "Verzeichnis löschen\tDel", 1825, 0, 0, "deletebmp"},
+    {MenuEntry, "Datei oder Verzeichnis umbenennen", 1840, 0, 0, "rename"},
+    {MenuSeparator, nullptr, 0, 0, 0, nullptr},
+    {MenuEntry, "Daten aktualisieren\tF5", 1815, 0, 0, "refresh"},
+    {MenuEnd, nullptr, 0, 0, 0, nullptr},
 };
 
 const DialogRecord Template[] = {
@@ -93,7 +93,6 @@ class TreeViews : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartControlsForTests()) << "default skin block missing: build the native tree first";
-    for (MenuItem& item : TreeMenu) item.image = nullptr;
   }
   void TearDown() override {
     ReleaseLeft();

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/windows_api.h"
-#include "images/glyph_atlas.h"
+#include "toolkit/glyph_atlas.h"
 #include "images/image.h"
 #include "toolkit/draw_surface.h"
 #include "toolkit/font.h"

@@ -1,6 +1,6 @@
 // Text into images through a glyph atlas: pure pixel work on the atlas that
 // SetAtlasFont (glyph_atlas_win.cpp) built.
-#include "images/glyph_atlas.h"
+#include "toolkit/glyph_atlas.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Building a glyph atlas with GDI: every character drawn opaque into its cell
 // of a bitmap compatible with the display, then copied into a 24-bit image.
-#include "images/glyph_atlas.h"
+#include "toolkit/glyph_atlas.h"
 
 #include <algorithm>
 #include <cstring>
