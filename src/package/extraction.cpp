@@ -1,4 +1,4 @@
-// Decompressing one entry into a file: the portable part of extraction.
+// Unpacking one entry: the portable part of extraction.
 #include "package/extraction.h"
 
 #include <algorithm>
@@ -9,8 +9,8 @@
 #include "files/log.h"
 #include "files/paths.h"
 #include "package/crc32.h"
+#include "package/inflater.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
 
 namespace {
 
@@ -24,42 +24,52 @@ namespace {
 
 }  // namespace
 
-void ExtractEntry(SetupContext& context, const PackageEntry& entry, DiskFile& file) {
-  // The decoder is asked for at most ExtractChunkSize bytes at a time; its
-  // output collects in a larger buffer so that the file is written in few,
-  // large pieces (every write is a platform call).
-  static_assert(ExtractWriteSize % ExtractChunkSize == 0);
-  auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
+UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
+                         std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t chunkSize,
+                         const std::function<void(const std::uint8_t*, std::uint32_t)>& write) {
+  source.Seek(entry.dataOffset);
+  inflater.RestartInflater();
+  Crc32 crc;
   std::uint32_t filled = 0;
   std::uint32_t remaining = entry.unpackedSize;
-  Crc32 crc;
-  try {
-    context.inflater.RestartInflater();
-    while (remaining > 0) {
-      std::uint32_t n = context.inflater.Inflate(
-          buffer.get() + filled, std::min<std::uint32_t>(ExtractChunkSize, remaining));
-      if (n == 0) break;
-      crc.Add(buffer.get() + filled, n);
-      filled += n;
-      remaining -= n;
-      if (ExtractWriteSize - filled < ExtractChunkSize) {
-        file.Write(buffer.get(), filled);
-        filled = 0;
-      }
+  while (remaining > 0) {
+    std::uint32_t n =
+        inflater.Inflate(buffer + filled, std::min<std::uint32_t>(chunkSize, remaining));
+    if (n == 0) break;
+    crc.Add(buffer + filled, n);
+    filled += n;
+    remaining -= n;
+    if (bufferSize - filled < chunkSize) {
+      write(buffer, filled);
+      filled = 0;
     }
-    if (filled > 0) file.Write(buffer.get(), filled);
+  }
+  if (filled > 0) write(buffer, filled);
+  if (remaining > 0) return UnpackResult::Short;
+  // A damaged stored block decodes without complaint: only the recorded CRC
+  // tells that the file is not what the publisher packed.
+  return entry.checked && crc.Value() != entry.crc ? UnpackResult::Damaged : UnpackResult::Good;
+}
+
+void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
+                  DiskFile& file) {
+  // The decoder's output collects in a larger buffer so that the file is
+  // written in few, large pieces (every write is a platform call).
+  static_assert(ExtractWriteSize % ExtractChunkSize == 0);
+  auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
+  UnpackResult result = UnpackResult::Short;
+  try {
+    result = UnpackEntry(source, inflater, entry, buffer.get(), ExtractWriteSize, ExtractChunkSize,
+                         [&](const std::uint8_t* bytes, std::uint32_t count) { file.Write(bytes, count); });
   } catch (const AbortException&) {
     // The output file reports its own failures (and is closed by them); only
     // a failure while the package was being read can be silent here.
     if (!file.IsOpen()) throw;
-    ReportBrokenData(context.source);
+    ReportBrokenData(source);
   }
   // A stream that ends early would leave a cut file that looks complete.
-  if (remaining > 0) ReportBrokenData(context.source);
-  // A damaged stored block decodes without complaint: only the recorded CRC
-  // tells that the file is not what the publisher packed.
-  if (entry.checked && crc.Value() != entry.crc)
-    LogErrorF(DamagedFileText, entry.name.c_str());
+  if (result == UnpackResult::Short) ReportBrokenData(source);
+  if (result == UnpackResult::Damaged) LogErrorF(DamagedFileText, entry.name.c_str());
 }
 
 const Text& EntryFolder(const PackageDirectory& directory, const PackageEntry& entry) {

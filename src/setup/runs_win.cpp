@@ -4,8 +4,8 @@
 #include <objbase.h>
 
 #include "files/log.h"
-#include "package/extraction.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
+#include "setup/entries.h"
 #include "system/file_associations.h"
 #include "system/path_entry.h"
 #include "system/setup_copy.h"
@@ -47,7 +47,7 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     context.source.OpenBufferedFile(sourcePath);
     context.inflater.SetSource(&context.source);
     // Program folder, data folder when needed, shortcut folders of both.
-    CreateInstallFolders(context);
+    CreateInstallFolders(package, installed);
     ReconcileEntries(context);
     RemoveFolderIfEmpty(installed.DataFolder);
 
@@ -60,12 +60,12 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     context.source.Close();
 
     WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize);
-    UpdatePath(context);
+    UpdatePath(package, installed);
     installed.addToPath = package.addToPath;
     installed.allUsers = package.allUsers;
     RemoveFolderIfEmpty(installed.ProgramFolder);
     installed.ProgramFolder = package.ProgramFolder;
-    UpdateFileTypes(context);
+    UpdateFileTypes(package, installed);
     message = "Die Installation wurde erfolgreich beendet.";
     result = true;
   } catch (const AbortException&) {

@@ -1,23 +1,6 @@
-// The one program-wide object of the setup flow: both package directories,
-// the user's choices that the directory does not hold, the source stream and
-// decoder of a run, and the flags that runs and system steps share.
+// The one program-wide run context of the setup program.
 #pragma once
 
-#include <cstdint>
-
-#include "files/disk_file.h"
-#include "package/inflater.h"
-#include "package/package_directory.h"
-
-struct SetupContext {
-  PackageDirectory package;      // the running program's package and the user's choices
-  bool removalPending = false;   // the running setup copy must go after the program ends
-  bool keepData = false;         // "Daten nicht löschen/überschreiben"
-  BufferedReader source;         // the running program's file during an installation run
-  Inflater inflater{&source};
-  PackageDirectory installed;    // the InstalledState
-  bool startMenuFolderCreated = false;
-  std::uint32_t programFileSize = 0;  // set when a setup copy is written; kept between runs
-};
+#include "package/run_context.h"
 
 extern SetupContext Context;

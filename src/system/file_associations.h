@@ -18,7 +18,6 @@
 
 struct FileAssociation;
 struct PackageDirectory;
-struct SetupContext;
 
 // An extension names a key under HKEY_CLASSES_ROOT and a value of the
 // uninstall entry, so it must be one plain name: not empty and without a
@@ -57,7 +56,7 @@ void RestoreOldFileType(const char* extension);
 bool DeleteFileTypeKeys(const FileAssociation& association);
 void RemoveFileType(FileAssociation& association);
 // The last step of an installation run.
-void UpdateFileTypes(SetupContext& context);
+void UpdateFileTypes(PackageDirectory& package, PackageDirectory& installed);
 // The uninstallation step: every association registered for the package goes,
 // from the last to the first.
 void RemoveAllFileTypes(PackageDirectory& installed);

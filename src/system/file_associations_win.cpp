@@ -7,7 +7,6 @@
 #include "base/windows_api.h"
 #include "files/log.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
 #include "system/registry_key.h"
 #include "system/uninstall_entry.h"
 
@@ -126,9 +125,7 @@ void RemoveFileType(FileAssociation& association) {
   ReleaseAssociation(association);
 }
 
-void UpdateFileTypes(SetupContext& context) {
-  PackageDirectory& package = context.package;
-  PackageDirectory& installed = context.installed;
+void UpdateFileTypes(PackageDirectory& package, PackageDirectory& installed) {
   AssociationChanges changes;
   // Types the package no longer declares: removed when registered, then
   // dropped (the last record takes the place and is examined next).

@@ -10,7 +10,6 @@
 #include <string>
 
 struct PackageDirectory;
-struct SetupContext;
 
 // The adding rule: the folder text occurs anywhere in the value (case-
 // insensitive), also inside a longer element such as D:\Apps\Demo2.
@@ -30,7 +29,7 @@ bool RemoveFolderFromPath(std::string& value, const char* folder);
 // Windows only.
 // Installation step after the uninstall entry: adds the package's folder when
 // it asks for PATH and takes out the installed one unless it is the same entry.
-void UpdatePath(SetupContext& context);
+void UpdatePath(const PackageDirectory& package, const PackageDirectory& installed);
 // Adds the directory's ProgramFolder to the PATH of its allUsers root. Never
 // aborts: a failed write is reported as a message.
 void AddToPath(const PackageDirectory& directory);

@@ -6,7 +6,6 @@
 #include "base/windows_api.h"
 #include "files/log.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
 #include "system/registry_key.h"
 
 namespace {
@@ -79,9 +78,7 @@ void RemoveFromPath(const PackageDirectory& directory) {
   BroadcastEnvironmentChange();
 }
 
-void UpdatePath(SetupContext& context) {
-  const PackageDirectory& package = context.package;
-  const PackageDirectory& installed = context.installed;
+void UpdatePath(const PackageDirectory& package, const PackageDirectory& installed) {
   if (package.addToPath) AddToPath(package);
   if (installed.addToPath) {
     bool sameEntry = package.addToPath && package.allUsers == installed.allUsers &&

@@ -6,7 +6,7 @@
 #include "files/working_folders.h"
 #include "package/package_directory.h"
 #include "package/setup_copy_file.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
 #include "system/shortcuts.h"
 #include "system/target_folders.h"
 
@@ -38,7 +38,7 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
   if (!SameText(ExePath.c_str(), copyPath.c_str())) WriteSetupCopy(context, copyPath.c_str());
 
   if (package.startMenuLinks) {
-    EnsureStartMenuFolder(context, package);
+    EnsureStartMenuFolder(package, context.startMenuFolderCreated);
     Text shortcut;
     if (!SetupShortcutPath(package, shortcut) ||
         !CreateShellLink(copyPath.c_str(), shortcut.c_str(), nullptr, nullptr, 0))

@@ -7,7 +7,6 @@
 #include "base/text.h"
 
 struct PackageDirectory;
-struct SetupContext;
 
 // "%ProgramFiles%\Trelvik", expanded.
 void DefaultProgramFolder(Text& folder);
@@ -23,13 +22,14 @@ void ComputeShortcutFolders(PackageDirectory& directory);
 
 // Creates the directory's start-menu folder, once per run and only with the
 // start-menu option; aborts with "Start Menü Verzeichnis %s nicht erzeugt".
-void EnsureStartMenuFolder(SetupContext& context, const PackageDirectory& directory);
+// folderCreated is the run's note that it was made.
+void EnsureStartMenuFolder(const PackageDirectory& directory, bool& folderCreated);
 
 // The folders at the start of an installation run: the program folder, the
 // data folder when the package needs one, then the shortcut folders of the
 // package and of the installed state. Aborts on an empty or uncreatable
 // program or data folder.
-void CreateInstallFolders(SetupContext& context);
+void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed);
 
 // Removes a folder only when it is empty (no message); true when it went.
 bool RemoveEmptyFolder(const char* path);

@@ -4,7 +4,6 @@
 #include "files/log.h"
 #include "files/paths.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
 #include "system/target_folders.h"
 
 namespace {
@@ -62,15 +61,14 @@ void ComputeShortcutFolders(PackageDirectory& directory) {
     directory.DesktopFolder = folder;
 }
 
-void EnsureStartMenuFolder(SetupContext& context, const PackageDirectory& directory) {
-  if (!directory.startMenuLinks || context.startMenuFolderCreated) return;
+void EnsureStartMenuFolder(const PackageDirectory& directory, bool& folderCreated) {
+  if (!directory.startMenuLinks || folderCreated) return;
   if (!CreateFolder(directory.StartMenuFolder.c_str(), OnSuccess::Silent))
     LogErrorF("Start Menü Verzeichnis %s nicht erzeugt", directory.StartMenuFolder.c_str());
-  context.startMenuFolderCreated = true;
+  folderCreated = true;
 }
 
-void CreateInstallFolders(SetupContext& context) {
-  PackageDirectory& package = context.package;
+void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed) {
   if (package.ProgramFolder.empty()) LogError("Leeres Programm-Verzeichnis");
   // CreateFolder has logged "Verzeichnis NICHT kreiert: %s" when it fails.
   if (!CreateFolder(package.ProgramFolder.c_str(), OnSuccess::Silent)) throw AbortException{};
@@ -79,7 +77,7 @@ void CreateInstallFolders(SetupContext& context) {
     if (!CreateFolder(package.DataFolder.c_str(), OnSuccess::Silent)) throw AbortException{};
   }
   ComputeShortcutFolders(package);
-  ComputeShortcutFolders(context.installed);
+  ComputeShortcutFolders(installed);
 }
 
 bool RemoveEmptyFolder(const char* path) {

@@ -11,7 +11,7 @@
 #include "files/disk_file.h"
 #include "package/extraction.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
 #include "support/capture_log.h"
 
 namespace {
@@ -53,7 +53,7 @@ class ExtractEntryTest : public testing::Test {
     DiskFile output;
     output.SetName(outputPath.c_str());
     output.Open(OpenMode::CreateForWrite);
-    ExtractEntry(*context, entry, output);
+    ExtractEntry(context->source, context->inflater, entry, output);
     output.Close();
   }
 

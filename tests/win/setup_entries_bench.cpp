@@ -25,8 +25,9 @@
 #include "package/extraction.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
+#include "package/run_context.h"
 #include "package/setup_copy_file.h"
-#include "setup/setup_context.h"
+#include "setup/entries.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 
 #include "files/log.h"
 #include "package/extraction.h"
+#include "setup/entries.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
 #include "support/capture_log.h"
 #include "support/awkward_names.h"
 #include "support/packages.h"

@@ -12,7 +12,7 @@
 
 #include "base/windows_api.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
 #include "support/capture_log.h"
 #include "support/registry_acl.h"
 #include "support/win_helpers.h"
@@ -179,7 +179,7 @@ class FileAssociations : public ::testing::Test {
 
 TEST_F(FileAssociations, InstallReinstallAndRemove) {
   DeclareBoth(true, true);
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   EXPECT_EQ(Saved(txt), oldType);
   EXPECT_EQ(Saved(fresh), "<none>");
   ExpectRegistered(txt, "Viewer.exe", 2);
@@ -194,7 +194,7 @@ TEST_F(FileAssociations, InstallReinstallAndRemove) {
   // Another program took .txt over meanwhile; the reinstallation registers
   // again but keeps the type saved first.
   SetDefault("." + txt, "sysb_intruder");
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   EXPECT_EQ(Saved(txt), oldType);
   ExpectRegistered(txt, "Viewer.exe", 2);
   EXPECT_EQ(notifications.Take(), 1);
@@ -212,14 +212,14 @@ TEST_F(FileAssociations, InstallReinstallAndRemove) {
 
 TEST_F(FileAssociations, UpdateDeselectsAndDropsTypes) {
   DeclareBoth(true, true);
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   notifications.Take();
 
   // The user unticks txt; the new version no longer declares fresh.
   ReleasePackageDirectory(context->package);
   MakeAssociation(context->package.associations[0], txt, "Viewer.exe", 2, false);
   context->package.associationCount = 1;
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   EXPECT_EQ(DefaultOf("." + txt), oldType);
   EXPECT_EQ(DefaultOf(Type(txt)), "<none>");
   EXPECT_EQ(DefaultOf("." + fresh), "<none>");
@@ -230,7 +230,7 @@ TEST_F(FileAssociations, UpdateDeselectsAndDropsTypes) {
   EXPECT_EQ(notifications.Take(), 1);
 
   // Nothing selected and nothing registered: nothing changes, nobody is told.
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   RemoveAllFileTypes(context->installed);
   EXPECT_EQ(notifications.Take(), 0);
   EXPECT_EQ(DefaultOf("." + txt), oldType);
@@ -239,7 +239,7 @@ TEST_F(FileAssociations, UpdateDeselectsAndDropsTypes) {
 
 TEST_F(FileAssociations, MissingDefaultIconStopsTheRemoval) {
   DeclareBoth(true, false);
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   notifications.Take();
   ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, (Type(txt) + "\\DefaultIcon").c_str()), ERROR_SUCCESS);
 
@@ -260,7 +260,7 @@ TEST_F(FileAssociations, MissingDefaultIconStopsTheRemoval) {
 
 TEST_F(FileAssociations, FormerTypeThatCannotBePutBackStopsTheRemoval) {
   DeclareBoth(true, true);
-  UpdateFileTypes(*context);
+  UpdateFileTypes(context->package, context->installed);
   // .txt cannot be written any more; .fresh (no former type) cannot be
   // deleted because another program put a key of its own under it.
   ASSERT_TRUE(RestrictKeyToReading(HKEY_CLASSES_ROOT, ("." + txt).c_str()));
@@ -314,7 +314,7 @@ TEST_F(FileAssociations, RegistrationThatCannotBeCompletedAborts) {
     MakeAssociation(context->package.associations[0], extension, "Viewer.exe", 0, true);
     context->package.associationCount = 1;
     log.Clear();
-    EXPECT_THROW(UpdateFileTypes(*context), AbortException);
+    EXPECT_THROW(UpdateFileTypes(context->package, context->installed), AbortException);
     EXPECT_EQ(log.errors, std::vector<std::string>{"Die Dateizuordnung " + extension +
                                                    " konnte nicht registriert werden"});
   }

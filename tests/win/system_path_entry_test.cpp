@@ -12,7 +12,7 @@
 
 #include "base/windows_api.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
 #include "support/capture_log.h"
 #include "support/win_helpers.h"
 #include "system/path_entry.h"
@@ -253,7 +253,7 @@ TEST_F(PathEntry, UpdateKeepsMovesAndSwitchesRoots) {
     WriteRaw(false, StringValue(REG_SZ, c.installedPath && !c.installedAllUsers ? "A;" + oldFolder : "A"));
     WriteRaw(true, StringValue(REG_SZ, c.installedPath && c.installedAllUsers ? "M;" + oldFolder : "M"));
     counter.count = 0;
-    UpdatePath(context);
+    UpdatePath(context.package, context.installed);
     EXPECT_EQ(AsText(ReadRaw(false)), expand(c.user));
     EXPECT_EQ(AsText(ReadRaw(true)), expand(c.machine));
     EXPECT_EQ(counter.count, c.broadcasts);

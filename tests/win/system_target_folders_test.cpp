@@ -8,7 +8,7 @@
 
 #include "files/log.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
 #include "support/capture_log.h"
 #include "system/target_folders.h"
 #include "support/scratch_files.h"
@@ -112,13 +112,13 @@ class FolderCreation : public testing::Test {
 TEST_F(FolderCreation, StartMenuFolderIsCreatedOncePerRun) {
   PackageDirectory& package = context->package;
   package.StartMenuFolder.Set((scratch / "Start\\Trelvik").c_str());
-  EnsureStartMenuFolder(*context, package);
+  EnsureStartMenuFolder(package, context->startMenuFolderCreated);
   EXPECT_FALSE(fixtures::Exists(package.StartMenuFolder.c_str()));  // no start-menu option
   package.startMenuLinks = true;
-  EnsureStartMenuFolder(*context, package);
+  EnsureStartMenuFolder(package, context->startMenuFolderCreated);
   EXPECT_TRUE(fixtures::Exists(package.StartMenuFolder.c_str()));
   RemoveDirectoryA(package.StartMenuFolder.c_str());
-  EnsureStartMenuFolder(*context, package);
+  EnsureStartMenuFolder(package, context->startMenuFolderCreated);
   EXPECT_FALSE(fixtures::Exists(package.StartMenuFolder.c_str()));
   EXPECT_TRUE(log.lines.empty());
 }
@@ -127,31 +127,31 @@ TEST_F(FolderCreation, StartMenuFolderThatCannotBeMadeAborts) {
   fixtures::WriteFile(scratch / "Datei", "x");
   context->package.startMenuLinks = true;
   context->package.StartMenuFolder.Set((scratch / "Datei\\Trelvik").c_str());
-  EXPECT_THROW(EnsureStartMenuFolder(*context, context->package), AbortException);
+  EXPECT_THROW(EnsureStartMenuFolder(context->package, context->startMenuFolderCreated), AbortException);
   ASSERT_FALSE(log.errors.empty());
   EXPECT_EQ(log.errors.back(), "Start Menü Verzeichnis " + (scratch / "Datei\\Trelvik") + " nicht erzeugt");
 }
 
 TEST_F(FolderCreation, ProgramAndDataFolders) {
   PackageDirectory& package = context->package;
-  EXPECT_THROW(CreateInstallFolders(*context), AbortException);
+  EXPECT_THROW(CreateInstallFolders(context->package, context->installed), AbortException);
   EXPECT_EQ(log.errors, std::vector<std::string>{"Leeres Programm-Verzeichnis"});
 
   // Without data entries the data folder field is never looked at.
   package.ProgramFolder.Set((scratch / "Programme\\Trelvik\\Demo").c_str());
   package.DataFolder.Set((scratch / "Daten").c_str());
-  CreateInstallFolders(*context);
+  CreateInstallFolders(context->package, context->installed);
   EXPECT_TRUE(fixtures::Exists(package.ProgramFolder.c_str()));
   EXPECT_FALSE(fixtures::Exists(package.DataFolder.c_str()));
   EXPECT_FALSE(package.StartMenuFolder.empty());
   EXPECT_FALSE(context->installed.StartMenuFolder.empty());
 
   package.needsDataFolder = true;
-  CreateInstallFolders(*context);
+  CreateInstallFolders(context->package, context->installed);
   EXPECT_TRUE(fixtures::Exists(package.DataFolder.c_str()));
   package.DataFolder.clear();
   log.Clear();
-  EXPECT_THROW(CreateInstallFolders(*context), AbortException);
+  EXPECT_THROW(CreateInstallFolders(context->package, context->installed), AbortException);
   EXPECT_EQ(log.errors, std::vector<std::string>{"Leeres Daten-Verzeichnis"});
 }
 

@@ -11,6 +11,7 @@
 #include "files/disk_file.h"
 #include "installer_reading.h"
 #include "package/crc32.h"
+#include "package/extraction.h"
 #include "package/inflater.h"
 #include "tool_files.h"
 #include "tool_log.h"
@@ -35,8 +36,8 @@ void CreateFolders(const fs::path& path) {
   if (error) Fail("cannot create the folder " + path.string() + ": " + error.message());
 }
 
-void ExtractEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
-                  const PackageEntry& entry, const fs::path& target) {
+void ExtractTo(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
+               const PackageEntry& entry, const fs::path& target) {
   CreateFolders(target.parent_path());
   DiskFile out;
   out.SetName(target.string().c_str());
@@ -50,7 +51,8 @@ void ExtractEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chun
       if (!done) fs::remove(path, error);
     }
   } partial{target};
-  UnpackResult result = UnpackEntry(reader, inflater, chunk, ChunkSize, entry,
+  // The setup's own loop, so that what comes out is what the setup installs.
+  UnpackResult result = UnpackEntry(reader, inflater, entry, chunk, ChunkSize, ChunkSize,
                                     [&](const std::uint8_t* bytes, std::uint32_t count) {
                                       out.Write(bytes, count);
                                     });
@@ -92,7 +94,7 @@ int RunExtract(const std::vector<std::string>& arguments) {
     fs::path target = TargetOf(folder, entry);
     int printed = PrintedErrors();
     try {
-      ExtractEntry(reader, *inflater, chunk.get(), entry, target);
+      ExtractTo(reader, *inflater, chunk.get(), entry, target);
     } catch (const AbortException&) {
       // The file layer has printed its line; the decoder aborts without one.
       if (PrintedErrors() != printed) throw;

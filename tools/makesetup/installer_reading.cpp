@@ -68,24 +68,6 @@ std::uint64_t StoredSize(const PackageDirectory& directory, int index) {
   return end - start;
 }
 
-UnpackResult UnpackEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
-                         std::uint32_t chunkSize, const PackageEntry& entry,
-                         const std::function<void(const std::uint8_t*, std::uint32_t)>& write) {
-  reader.Seek(entry.dataOffset);
-  inflater.RestartInflater();
-  Crc32 crc;
-  std::uint32_t left = entry.unpackedSize;
-  while (left > 0) {
-    std::uint32_t want = left < chunkSize ? left : chunkSize;
-    std::uint32_t got = inflater.Inflate(chunk, want);
-    if (got == 0) return UnpackResult::Short;
-    crc.Add(chunk, got);
-    write(chunk, got);
-    left -= got;
-  }
-  return entry.checked && crc.Value() != entry.crc ? UnpackResult::Damaged : UnpackResult::Good;
-}
-
 std::string DamagedEntryText(const PackageEntry& entry, const std::string& what) {
   char recorded[16];
   std::snprintf(recorded, sizeof recorded, "%08X", entry.crc);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "package/package_directory.h"
@@ -17,19 +16,6 @@ const char* ShortcutName(std::uint16_t shortcutKind);
 // Bytes between an entry's data offset and the next data area (or the
 // directory): its compressed size in packages that makesetup writes.
 std::uint64_t StoredSize(const PackageDirectory& directory, int index);
-
-class BufferedReader;
-class Inflater;
-
-enum class UnpackResult { Good, Short, Damaged };
-
-// Decodes an entry's data from the reader, handing the bytes to write in
-// pieces of at most chunkSize. Short: the stream ended before the entry's
-// size; Damaged: the bytes do not match the entry's recorded CRC. A broken
-// stream aborts as the decoder does.
-UnpackResult UnpackEntry(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
-                         std::uint32_t chunkSize, const PackageEntry& entry,
-                         const std::function<void(const std::uint8_t*, std::uint32_t)>& write);
 
 // "WHAT: damaged: its bytes do not match the CRC-32 recorded when it was built".
 std::string DamagedEntryText(const PackageEntry& entry, const std::string& what);

@@ -12,6 +12,7 @@
 #include "files/log.h"
 #include "installer_reading.h"
 #include "package/crc32.h"
+#include "package/extraction.h"
 #include "package/inflater.h"
 #include "package/pe_image.h"
 #include "package/pe_resources.h"
@@ -68,7 +69,7 @@ int CheckEntries(const std::string& installer, const PackageDirectory& directory
     std::string what = "entry " + std::to_string(i) + " (" + StrictAnsiToUtf8(entry.name.c_str()) + ")";
     UnpackResult result = UnpackResult::Short;
     try {
-      result = UnpackEntry(reader, *inflater, chunk.get(), ChunkSize, entry,
+      result = UnpackEntry(reader, *inflater, entry, chunk.get(), ChunkSize, ChunkSize,
                            [](const std::uint8_t*, std::uint32_t) {});
     } catch (const AbortException&) {
       // The decoder refuses the stream without a line of its own.

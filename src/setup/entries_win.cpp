@@ -9,7 +9,8 @@
 #include "files/paths.h"
 #include "package/extraction.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
+#include "setup/entries.h"
 #include "system/services.h"
 #include "system/shortcuts.h"
 #include "system/target_folders.h"
@@ -68,7 +69,7 @@ bool SameFolder(const Text& a, const Text& b) { return SameText(a.c_str(), b.c_s
 void MakeStartMenuLink(SetupContext& context, const char* target, const char* fileName,
                        const char* iconFile, const char* arguments, int iconIndex) {
   const PackageDirectory& package = context.package;
-  EnsureStartMenuFolder(context, package);
+  EnsureStartMenuFolder(package, context.startMenuFolderCreated);
   Text link;
   bool joined = JoinPath(package.StartMenuFolder.c_str(), fileName, link);
   if (!joined || !CreateShellLink(target, link.c_str(), iconFile, arguments, iconIndex))
@@ -82,9 +83,8 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
   file.SetName(path);
   file.Open(OpenMode::CreateForWrite);  // clears a read-only attribute first
   progress.filePlaced = true;
-  context.source.Seek(entry.dataOffset);
   try {
-    ExtractEntry(context, entry, file);
+    ExtractEntry(context.source, context.inflater, entry, file);
   } catch (const AbortException&) {
     // A cut or damaged file must not stay behind looking installed; the
     // reason has been logged, and the next run extracts the file again.
