@@ -1,12 +1,9 @@
 # The run scenarios use installers built by makesetup of the native tree
-# beside this one (build/win -> build/native, build/NAME-win -> build/NAME-native),
-# with the real test service program as the package's service.
-get_filename_component(runs_tree ${CMAKE_BINARY_DIR} NAME)
-get_filename_component(runs_trees ${CMAKE_BINARY_DIR} DIRECTORY)
-string(REGEX REPLACE "win$" "native" runs_native ${runs_tree})
+# beside this one (NATIVE_TREE, see cmake/trees.cmake), with the real test
+# service program as the package's service.
 set(runs_packages ${CMAKE_BINARY_DIR}/runs_packages)
 add_test(NAME ${TEST_NAME}.packages
-         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${runs_trees}/${runs_native}/tools/makesetup/makesetup
+         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${NATIVE_TREE}/tools/makesetup/makesetup
                  -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/runs
                  -DEXTRA=$<TARGET_FILE:service_program_stops> -DOUT=${runs_packages} -DSIGN=ON -DRANDOM=zufall.bin
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)

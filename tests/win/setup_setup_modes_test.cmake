@@ -1,10 +1,7 @@
 # The mode decision is tested on installers built by makesetup, which lives in
-# the native tree beside this one (build/win -> build/native,
-# build/NAME-win -> build/NAME-native). A fixture builds them before the test.
-get_filename_component(modes_tree ${CMAKE_BINARY_DIR} NAME)
-get_filename_component(modes_trees ${CMAKE_BINARY_DIR} DIRECTORY)
-string(REGEX REPLACE "win$" "native" modes_native ${modes_tree})
-set(MODES_MAKESETUP "${modes_trees}/${modes_native}/tools/makesetup/makesetup" CACHE FILEPATH
+# the native tree beside this one (NATIVE_TREE, see cmake/trees.cmake). A
+# fixture builds them before the test.
+set(MODES_MAKESETUP "${NATIVE_TREE}/tools/makesetup/makesetup" CACHE FILEPATH
     "makesetup of the native tree, used to build the mode test's installers")
 set(modes_packages ${CMAKE_BINARY_DIR}/setup_modes)
 add_test(NAME ${TEST_NAME}.packages

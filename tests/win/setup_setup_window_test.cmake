@@ -1,12 +1,9 @@
 # The setup window's tests (this one in process, the end-to-end one with the
 # real program) use installers built by makesetup of the native tree beside
-# this one (build/win -> build/native, build/NAME-win -> build/NAME-native).
-get_filename_component(window_tree ${CMAKE_BINARY_DIR} NAME)
-get_filename_component(window_trees ${CMAKE_BINARY_DIR} DIRECTORY)
-string(REGEX REPLACE "win$" "native" window_native ${window_tree})
+# this one (NATIVE_TREE, see cmake/trees.cmake).
 set(window_packages ${CMAKE_BINARY_DIR}/window_packages)
 add_test(NAME win.setup_window_packages
-         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${window_trees}/${window_native}/tools/makesetup/makesetup
+         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${NATIVE_TREE}/tools/makesetup/makesetup
                  -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/setup_window
                  -DOUT=${window_packages}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
