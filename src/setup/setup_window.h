@@ -12,6 +12,7 @@
 #include "controls/dialog.h"
 #include "controls/directory_chooser.h"
 #include "controls/message_list.h"
+#include "setup/run_choices.h"
 
 struct ModeDecision;
 
@@ -72,8 +73,12 @@ void BuildSetupWindow(SetupWindow& window, const char* exePath);
 // data folder group when no data folder applies and lays out the
 // association boxes.
 void ApplyModeDecision(SetupWindow& window, const ModeDecision& decision);
-// Copies the controls into the package's options and folders and the
-// context's keep-data flag.
+// The controls as the user left them. Reading a folder text too long for its
+// field tells the user ("Text ist zu lang"), which is why the window is not
+// constant here.
+RunChoices ReadChoices(SetupWindow& window);
+// ApplyChoices(Context, ReadChoices(window)): what the main button does
+// before the installation run.
 void ReadOptions(SetupWindow& window);
 // Labels the association boxes with the package's extensions and hides the
 // unused ones; without associations the group goes and the window shrinks.

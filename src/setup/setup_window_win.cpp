@@ -52,12 +52,34 @@ const MenuItem MessageMenu[] = {
     {MenuEnd},
 };
 
-// The position of the child with identifier id among the window's children,
-// or -1.
-int PositionOf(SetupWindow& window, std::uint16_t id) {
-  for (std::size_t i = 0; i < window.children.size(); ++i)
-    if (window.children[i]->id == id) return int(i);
-  return -1;
+// The window's groups of controls, top to bottom, by identifier: what hides
+// and what moves up when a group goes.
+constexpr std::uint16_t DataFolderGroup[] = {DataFolderLabelId, DataFolderId, DataSearchId};
+constexpr std::uint16_t OptionBoxes[] = {StartMenuLinksId, DesktopLinksId, AllUsersId, AddToPathId,
+                                         KeepDataId};
+constexpr std::uint16_t AssociationGroup[] = {AssociationLabelId, FirstAssociationId,
+                                              FirstAssociationId + 1, FirstAssociationId + 2,
+                                              FirstAssociationId + 3};
+constexpr std::uint16_t BottomControls[] = {MessageListId, RemoveButtonId, MainButtonId,
+                                            CloseButtonId};
+
+// The window's own control with identifier id, or nil.
+View* ChildById(SetupWindow& window, std::uint16_t id) {
+  for (View* child : window.children)
+    if (child->id == id) return child;
+  return nullptr;
+}
+
+template <std::size_t N>
+void HideControls(SetupWindow& window, const std::uint16_t (&ids)[N]) {
+  for (std::uint16_t id : ids)
+    if (View* view = ChildById(window, id)) view->SetVisible(false);
+}
+
+template <std::size_t N>
+void ShiftControlsUp(SetupWindow& window, const std::uint16_t (&ids)[N], int dy) {
+  for (std::uint16_t id : ids)
+    if (View* view = ChildById(window, id)) view->Shift(0, -dy);
 }
 
 bool Checked(SetupWindow& window, std::uint16_t id) { return GetValueById(window, id) == 1; }
@@ -167,37 +189,40 @@ void ApplyModeDecision(SetupWindow& window, const ModeDecision& decision) {
   CentreOnScreen(window);
 }
 
-void ReadOptions(SetupWindow& window) {
-  PackageDirectory& package = Context.package;
-  package.startMenuLinks = Checked(window, StartMenuLinksId);
-  package.desktopLinks = Checked(window, DesktopLinksId);
-  package.allUsers = Checked(window, AllUsersId);
-  package.addToPath = Checked(window, AddToPathId);
-  Context.keepData = Checked(window, KeepDataId);
-  for (int k = 0; k < package.associationCount; ++k)
-    package.associations[k].selected = Checked(window, std::uint16_t(FirstAssociationId + k));
-  // A text too long for the folder is refused with "Text ist zu lang"; the
-  // folder keeps its previous value.
+RunChoices ReadChoices(SetupWindow& window) {
+  const PackageDirectory& package = Context.package;
+  RunChoices choices;
+  choices.startMenuLinks = Checked(window, StartMenuLinksId);
+  choices.desktopLinks = Checked(window, DesktopLinksId);
+  choices.allUsers = Checked(window, AllUsersId);
+  choices.addToPath = Checked(window, AddToPathId);
+  choices.keepData = Checked(window, KeepDataId);
+  for (int k = 0; k < package.associationCount && k < MaxAssociations; ++k)
+    choices.associationSelected[k] = Checked(window, std::uint16_t(FirstAssociationId + k));
+  // A text too long for the folder is refused with "Text ist zu lang" and not
+  // chosen. The data folder's field is read only when the package has one.
   char folder[TextCapacity];
   if (GetControlText(window, ProgramFolderId, folder, sizeof folder) == 0)
-    package.ProgramFolder.Set(folder);
+    choices.programFolderChosen = choices.programFolder.Set(folder);
   if (package.needsDataFolder && GetControlText(window, DataFolderId, folder, sizeof folder) == 0)
-    package.DataFolder.Set(folder);
+    choices.dataFolderChosen = choices.dataFolder.Set(folder);
+  return choices;
 }
 
+void ReadOptions(SetupWindow& window) { ApplyChoices(Context, ReadChoices(window)); }
+
 void LayoutAssociations(SetupWindow& window) {
-  int k = PositionOf(window, AssociationLabelId);
-  if (k < 0) return;
+  if (!ChildById(window, AssociationLabelId)) return;
   int count = Context.package.associationCount;
-  std::vector<View*>& children = window.children;
   if (count == 0) {
-    for (int i = k; i <= k + 4 && i < int(children.size()); ++i) children[i]->SetVisible(false);
-    for (std::size_t i = std::size_t(k) + 5; i < children.size(); ++i) children[i]->Shift(0, -44);
+    HideControls(window, AssociationGroup);
+    ShiftControlsUp(window, BottomControls, 44);
     ShrinkClientHeight(window, 44);
     return;
   }
-  for (int j = 1; j <= 4 && k + j < int(children.size()); ++j) {
-    View* box = children[std::size_t(k + j)];
+  for (int j = 1; j <= 4; ++j) {
+    View* box = ChildById(window, std::uint16_t(FirstAssociationId + j - 1));
+    if (!box) continue;
     if (j <= count) {
       const FileAssociation& association = Context.package.associations[j - 1];
       box->SetText(association.Extension());
@@ -209,14 +234,14 @@ void LayoutAssociations(SetupWindow& window) {
 }
 
 void HideDataFolderGroup(SetupWindow& window) {
-  int k = PositionOf(window, DataFolderLabelId);
-  int keep = PositionOf(window, KeepDataId);
-  if (k < 0 || keep < k + 2) return;
-  std::vector<View*>& children = window.children;
-  for (int i = k; i <= k + 2; ++i) children[std::size_t(i)]->SetVisible(false);
-  for (int i = k + 3; i <= keep; ++i) children[std::size_t(i)]->Shift(0, -44);
-  children[std::size_t(keep)]->SetVisible(false);
-  for (std::size_t i = std::size_t(keep) + 1; i < children.size(); ++i) children[i]->Shift(0, -68);
+  if (!ChildById(window, DataFolderLabelId) || !ChildById(window, KeepDataId)) return;
+  // The options move into the folder group's place; the keep-data box goes
+  // with the data folder, so everything below moves up by both.
+  HideControls(window, DataFolderGroup);
+  ShiftControlsUp(window, OptionBoxes, 44);
+  ChildById(window, KeepDataId)->SetVisible(false);
+  ShiftControlsUp(window, AssociationGroup, 68);
+  ShiftControlsUp(window, BottomControls, 68);
   ShrinkClientHeight(window, 68);
 }
 

@@ -18,6 +18,7 @@
 #include "files/working_folders.h"
 #include "package/inflater.h"
 #include "package/package_directory.h"
+#include "setup/run_choices.h"
 #include "setup/runs.h"
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
@@ -144,14 +145,16 @@ class Runs : public ::testing::Test {
   // What the window hands the run: the folders and options the user chose.
   void Choose(const ModeDecision& decision, const std::string& program, const std::string& data,
               bool allUsers = true, bool links = true, bool path = true) {
-    Context.package.ProgramFolder.Set(program.c_str());
-    Context.package.DataFolder.Set(data.c_str());
-    Context.package.allUsers = allUsers;
-    Context.package.startMenuLinks = links;
-    Context.package.desktopLinks = links;
-    Context.package.addToPath = path;
+    RunChoices choices;
+    choices.programFolderChosen = choices.programFolder.Set(program.c_str());
+    choices.dataFolderChosen = choices.dataFolder.Set(data.c_str());
+    choices.allUsers = allUsers;
+    choices.startMenuLinks = links;
+    choices.desktopLinks = links;
+    choices.addToPath = path;
     for (int i = 0; i < decision.associationCount; ++i)
-      Context.package.associations[i].selected = decision.associationChecked[i];
+      choices.associationSelected[i] = decision.associationChecked[i];
+    ApplyChoices(Context, choices);
   }
 
   bool Install(const std::string& source) {

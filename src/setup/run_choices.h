@@ -1,0 +1,30 @@
+// What the user chose in the setup window for the next run, as one record:
+// the window reads its controls into it (ReadChoices, setup_window_win.cpp),
+// and ApplyChoices puts it into the run context. The record mirrors the mode
+// decision, which goes the other way (from the start-up into the window).
+#pragma once
+
+#include "base/text.h"
+#include "package/package_directory.h"
+
+struct SetupContext;
+
+struct RunChoices {
+  bool startMenuLinks = false;
+  bool desktopLinks = false;
+  bool allUsers = false;
+  bool addToPath = false;
+  bool keepData = false;
+  bool associationSelected[MaxAssociations] = {};
+  // A folder the window could not take (its text too long) is not chosen:
+  // the package keeps its previous folder.
+  bool programFolderChosen = false;
+  Text programFolder;
+  bool dataFolderChosen = false;
+  Text dataFolder;
+};
+
+// The package's options, association choices and folders and the context's
+// keep-data flag from choices. The data folder applies only to a package that
+// needs one.
+void ApplyChoices(SetupContext& context, const RunChoices& choices);
