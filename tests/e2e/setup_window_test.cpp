@@ -8,10 +8,21 @@
 #include <vector>
 
 #include "base/windows_api.h"
+#include "setup/setup_window.h"
 #include "support/ui_input.h"
 #include "support/win_helpers.h"
 
 namespace {
+
+// Where the window's template puts a control (inner coordinates of the
+// window at its full height).
+const DialogRecord& TemplateRecord(std::uint16_t id) {
+  for (const DialogRecord& record : SetupWindowTemplate)
+    if (record.id == id) return record;
+  ADD_FAILURE() << "no control " << id << " in the setup window's template";
+  return SetupWindowTemplate[0];
+}
+int CentreX(std::uint16_t id) { return TemplateRecord(id).x + TemplateRecord(id).w / 2; }
 
 const char UninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -105,7 +116,7 @@ class SetupWindowRun : public ::testing::Test {
 
   // Ends the program through "Schliessen" and returns its exit code.
   DWORD CloseThroughButton(int buttonY) {
-    ClickInside(window, 404 + 44, buttonY + 12);
+    ClickInside(window, CentreX(CloseButtonId), buttonY + 12);
     DWORD code = 1;
     if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
       GetExitCodeProcess(process.hProcess, &code);
@@ -155,9 +166,9 @@ TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
   EXPECT_STREQ(title, "WinPlain Installation");
 
   // The buttons sit 112 pixels higher than the template puts them.
-  const int buttonY = 408 - 112;
+  const int buttonY = TemplateRecord(CloseButtonId).y - 112;
   const std::string key = std::string(UninstallRoot) + "WinPlain";
-  ClickInside(window, 292 + 44, buttonY + 12);  // "Installieren"
+  ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
   ASSERT_NO_FATAL_FAILURE(DismissNotice());
   ASSERT_TRUE(KeyExists(key)) << "installed and registered";
   std::string copy = StringValue(key, "UninstallString");
@@ -166,7 +177,7 @@ TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
   std::string folder = copy.substr(0, copy.rfind('\\'));
   EXPECT_NE(GetFileAttributesA((folder + "\\WinPlain.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  ClickInside(window, 180 + 44, buttonY + 12);  // "Entfernen"
+  ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
   ASSERT_NO_FATAL_FAILURE(DismissNotice());
   EXPECT_FALSE(KeyExists(key));
   EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
@@ -202,7 +213,7 @@ TEST_F(SetupWindowRun, FullWindowShowsTwoAssociationBoxes) {
   EXPECT_GT(drawn2, 0);
   EXPECT_EQ(drawn3, 0);
   EXPECT_EQ(drawn4, 0);
-  EXPECT_EQ(CloseThroughButton(408), 0u);
+  EXPECT_EQ(CloseThroughButton(TemplateRecord(CloseButtonId).y), 0u);
   EXPECT_EQ(LogTexts().back(), "Setup wurde beendet");
 }
 
