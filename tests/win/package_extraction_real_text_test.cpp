@@ -9,7 +9,8 @@
 
 #include "package/extraction.h"
 #include "package/package_directory.h"
-#include "setup/setup_context.h"
+#include "package/run_context.h"
+#include "setup/entries.h"
 #include "support/capture_log.h"
 #include "support/scratch_files.h"
 
