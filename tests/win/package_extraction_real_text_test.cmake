@@ -1,8 +1,8 @@
-# The installer comes from makesetup of the native tree beside this one (see
-# tests/CMakeLists.txt), built by a fixture from the machine's Python sources.
+# The installer comes from makesetup of the native tree beside this one
+# (NATIVE_TREE, see cmake/trees.cmake), built by a fixture from the machine's Python sources.
 set(real_text_out ${CMAKE_BINARY_DIR}/real_text_installer)
 add_test(NAME ${TEST_NAME}.installer
-         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${trees_folder}/${native_tree_name}/tools/makesetup/makesetup
+         COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${NATIVE_TREE}/tools/makesetup/makesetup
                  -DSTUB=$<TARGET_FILE:setup> -DOUT=${real_text_out}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/support/real_text_installer.cmake)
 set_tests_properties(${TEST_NAME}.installer PROPERTIES FIXTURES_SETUP real_text_installer)
