@@ -133,4 +133,24 @@ TEST(InstallerIdentity, TheLoaderFindsEveryResource) {
   }
 }
 
+// The installer runs as a program with its rebuilt resources: started with a
+// package it refuses (its trailer damaged), it logs its start and the reason
+// and ends, as any setup does.
+TEST(InstallerIdentity, TheInstallerStartsAsAProgram) {
+  std::string bytes = ReadWholeFile(Packages + "\\identity.exe");
+  ASSERT_FALSE(bytes.empty());
+  bytes[bytes.size() - 1] ^= 0x40;
+  std::string name = UniqueName("identity_run");
+  std::string program = UserTempFolder() + "\\" + name + ".exe";
+  std::string log = UserTempFolder() + "\\" + name + ".log";
+  ASSERT_TRUE(WriteWholeFile(program, bytes));
+  EXPECT_EQ(RunAndWait(program, "", 60000), 0);
+  std::vector<std::string> lines = ReadLines(log);
+  DeleteFileA(program.c_str());
+  DeleteFileA(log.c_str());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Setup wurde gestartet"), std::string::npos);
+  EXPECT_NE(lines[1].find("Ungültiges Trelvik Software Paket."), std::string::npos);
+}
+
 }  // namespace
