@@ -288,6 +288,9 @@ int RunBuild(const std::vector<std::string>& arguments) {
     sources[i].Open(manifest.files[i].source);
     file.unpackedSize = std::uint32_t(sources[i].Size());
     integrity.entryCrc[i + 1] = Crc32Of(sources[i].Data(), sources[i].Size());
+    // The pages just read are given back: the compressor reads them again
+    // from the page cache, and the build's memory stays bounded.
+    sources[i].Release(0, sources[i].Size());
     if (!manifest.files[i].hasTime) {
       file.fileTime = sources[i].Time();
       if (latest && file.fileTime > *latest) file.fileTime = *latest;
@@ -310,13 +313,12 @@ int RunBuild(const std::vector<std::string>& arguments) {
     PackageStreamWriter writer(out, stubBytes.data(), std::uint32_t(stubBytes.size()), layout.skin);
     const std::uint64_t room = 0xFFFFFFFFull - stubBytes.size() - layout.skin.size();
     // Peak memory stays within 64 MiB plus the largest file's stream: besides
-    // the threads' work the process holds the skin block and about 5 MiB of
-    // its own (measured; counted as 6). The stub is mapped and given back once
-    // written.
+    // the threads' work the process holds the stub, the skin block and about
+    // 5 MiB of its own (measured; counted as 6).
     DeflateOptions deflate;
     deflate.level = options.level;
     deflate.threads = options.threads;
-    std::uint64_t held = layout.skin.size() + (6u << 20);
+    std::uint64_t held = stubBytes.size() + layout.skin.size() + (6u << 20);
     deflate.memory = held < (64u << 20) ? (64u << 20) - held : 0;
     // Pieces arrive in file order, each for PieceSize bytes of its file.
     BuildProgress progress;
