@@ -437,6 +437,28 @@ TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {
   RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
 }
 
+// A package name with letters of code page 1252 and punctuation names the
+// setup copy and the uninstall key as written; odd but valid file names are
+// placed as written; removal takes all of it.
+TEST_F(Runs, OddButValidNamesInstallAndRemoveAsWritten) {
+  const std::string name = "Grüße & Co. (Ä)";
+  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+  ModeDecision decision = Start(Installer("umlaut"));
+  std::string program = root + "\\Programme\\" + name;
+  Choose(decision, program, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("umlaut"))) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Exists(program + "\\" + name + "_Setup.exe"));
+  EXPECT_EQ(Content(program + "\\Änderung ü.exe"), Content(Packages + "\\sources\\main.txt"));
+  EXPECT_EQ(Content(program + "\\docs\\sub dir\\été #1.txt"), Content(Packages + "\\sources\\readme.txt"));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), program + "\\Änderung ü.exe,0");
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  EXPECT_FALSE(Exists(program));
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
 TEST_F(Runs, KeepDataOnRemoval) {
   ModeDecision decision = Start(Installer("v1"));
   Choose(decision, programFolder, dataFolder, false, false, false);
