@@ -1,5 +1,6 @@
 // ExtractEntry on real compressed streams (zlib's raw deflate), natively.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -58,8 +59,9 @@ class ExtractEntryTest : public testing::Test {
   }
 
   std::unique_ptr<SetupContext> context = std::make_unique<SetupContext>();
-  std::string packagePath = testing::TempDir() + "sysA_extract_package.bin";
-  std::string outputPath = testing::TempDir() + "sysA_extract_output.bin";
+  // Named for this process: several test runs may share the temporary folder.
+  std::string packagePath = testing::TempDir() + "extract_package_" + std::to_string(getpid()) + ".bin";
+  std::string outputPath = testing::TempDir() + "extract_output_" + std::to_string(getpid()) + ".bin";
   CaptureLog log;
 };
 

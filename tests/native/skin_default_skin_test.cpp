@@ -2,6 +2,7 @@
 // every image, the sizes the controls draw them at, and what skin-dump makes
 // of it. No screenshots: the pictures are checked through the decoders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <png.h>
 
 #include <cstdlib>
@@ -172,7 +173,8 @@ TEST(DefaultSkin, CursorPicturesAreStoredUpsideDown) {
 
 TEST(DefaultSkin, SkinDumpWritesEveryPicture) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / "images_skin_dump_test";
+  // Named for this process: several test runs may share the temporary folder.
+  fs::path folder = fs::temp_directory_path() / ("images_skin_dump_test_" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   Bytes block = DefaultSkinBlock();

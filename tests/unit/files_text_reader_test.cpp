@@ -1,6 +1,8 @@
 // TextReader lines: line ends, tabs, control characters and the cut line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -84,7 +86,9 @@ TEST(TextReader, ReadsAFileAcrossBufferRefills) {
   std::string text;
   for (int i = 0; i < 10000; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
   ASSERT_GT(text.size(), 2u * BufferedReader::BufferSize);
-  std::string path = ::testing::TempDir() + "files_text_reader.txt";
+  // Named for this run: several test runs may share the temporary folder.
+  std::string path = ::testing::TempDir() + "files_text_reader_" +
+                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt";
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(text.data(), 1, text.size(), file);
