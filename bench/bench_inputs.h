@@ -73,8 +73,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      // With --benchmark_repetitions the median stands for the repetitions.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end() && !run.error_occurred) rates[run.benchmark_name()] = found->second;
+      if (found != run.counters.end() && !run.error_occurred) rates[run.run_name.str()] = found->second;
     }
   }
   std::map<std::string, double> rates;
