@@ -52,19 +52,32 @@ UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const Packa
 }
 
 void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
-                  DiskFile& file) {
+                  DiskFile& file, ExtractionProgress* progress) {
   // The decoder's output collects in a larger buffer so that the file is
   // written in few, large pieces (every write is a platform call).
   static_assert(ExtractWriteSize % ExtractChunkSize == 0);
   auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
   UnpackResult result = UnpackResult::Short;
+  if (progress) progress->FileStarted(entry);
+  // The progress may end the run; it has logged why, so its abort passes.
+  bool stoppedByProgress = false;
+  auto write = [&](const std::uint8_t* bytes, std::uint32_t count) {
+    file.Write(bytes, count);
+    if (!progress) return;
+    try {
+      progress->BytesWritten(count);
+    } catch (const AbortException&) {
+      stoppedByProgress = true;
+      throw;
+    }
+  };
   try {
     result = UnpackEntry(source, inflater, entry, buffer.get(), ExtractWriteSize, ExtractChunkSize,
-                         [&](const std::uint8_t* bytes, std::uint32_t count) { file.Write(bytes, count); });
+                         write);
   } catch (const AbortException&) {
     // The output file reports its own failures (and is closed by them); only
     // a failure while the package was being read can be silent here.
-    if (!file.IsOpen()) throw;
+    if (!file.IsOpen() || stoppedByProgress) throw;
     ReportBrokenData(source);
   }
   // A stream that ends early would leave a cut file that looks complete.

@@ -11,6 +11,8 @@
 #include "package/inflater.h"
 #include "package/package_directory.h"
 
+class ExtractionProgress;
+
 struct SetupContext {
   PackageDirectory package;      // the running program's package and the user's choices
   bool removalPending = false;   // the running setup copy must go after the program ends
@@ -20,4 +22,5 @@ struct SetupContext {
   PackageDirectory installed;    // the InstalledState
   bool startMenuFolderCreated = false;
   std::uint32_t programFileSize = 0;  // set when a setup copy is written; kept between runs
+  ExtractionProgress* progress = nullptr;  // told of every piece a run writes; nil for none
 };

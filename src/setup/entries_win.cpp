@@ -84,7 +84,7 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
   file.Open(OpenMode::CreateForWrite);  // clears a read-only attribute first
   progress.filePlaced = true;
   try {
-    ExtractEntry(context.source, context.inflater, entry, file);
+    ExtractEntry(context.source, context.inflater, entry, file, context.progress);
   } catch (const AbortException&) {
     // A cut or damaged file must not stay behind looking installed; the
     // reason has been logged, and the next run extracts the file again.

@@ -12,7 +12,10 @@
 #include "controls/dialog.h"
 #include "controls/directory_chooser.h"
 #include "controls/message_list.h"
+#include "controls/progress_bar.h"
+#include "package/extraction.h"
 #include "setup/run_choices.h"
+#include "toolkit/message_loop.h"
 
 struct ModeDecision;
 
@@ -38,6 +41,8 @@ enum SetupControl : std::uint16_t {
   CloseCommandId = 1715,
   ChooserAnswerId = 1805,
   ClearMessagesId = 1010,
+  ProgressBarId = 5530,
+  InterruptRunId = 1720,  // the answer to "stop the run?"
 };
 
 inline constexpr int SetupTemplateCount = 23;
@@ -54,6 +59,24 @@ class SetupWindow : public Dialog {
   // The running program's file: what the installation run reads.
   const char* exePath = nullptr;
   bool built = false;
+
+  // Bytes written of the package's files during an installation run, and
+  // the file being written; below the options, left of the buttons.
+  ProgressBar progress;
+  // While a run works, the window is served between the pieces it writes:
+  // it repaints and answers, its run buttons are disabled, and closing it
+  // asks before it stops the run.
+  class RunWatch : public ExtractionProgress {
+   public:
+    SetupWindow* window = nullptr;
+    bool running = false;
+    bool stopRequested = false;  // the user agreed to stop the run
+    bool closeAfterRun = false;  // ... and to close the window then
+    HeldQuit quit;               // a quit message that came during the run
+    void FileStarted(const PackageEntry& entry) override;
+    void BytesWritten(std::uint32_t count) override;
+  };
+  RunWatch watch;
 
   // The window object's construction: no window yet, the list only stores.
   void Construct();

@@ -1,7 +1,10 @@
 #include "setup/setup_window.h"
 
+#include <iterator>
+
 #include "base/windows_api.h"
 #include "controls/controls.h"
+#include "controls/message_boxes.h"
 #include "files/log.h"
 #include "files/working_folders.h"
 #include "images/skin_image_table.h"
@@ -12,6 +15,7 @@
 #include "system/removal_batch.h"
 #include "system/target_folders.h"
 #include "toolkit/draw_surface.h"
+#include "toolkit/message_loop.h"
 
 // Coordinates are pixels of the client area; the first record is the window.
 const DialogRecord SetupWindowTemplate[SetupTemplateCount] = {
@@ -61,7 +65,7 @@ constexpr std::uint16_t AssociationGroup[] = {AssociationLabelId, FirstAssociati
                                               FirstAssociationId + 1, FirstAssociationId + 2,
                                               FirstAssociationId + 3};
 constexpr std::uint16_t BottomControls[] = {MessageListId, RemoveButtonId, MainButtonId,
-                                            CloseButtonId};
+                                            CloseButtonId, ProgressBarId};
 
 // The window's own control with identifier id, or nil.
 View* ChildById(SetupWindow& window, std::uint16_t id) {
@@ -125,9 +129,55 @@ void AllUsersToggled(SetupWindow& window) {
     SetTextById(window, DataFolderId, forUser.c_str());
 }
 
+// The progress bar's place: left of the buttons, as high as they are.
+const DialogRecord ProgressRecord = {ProgressBarId, EmbeddedViewKind, 0, 8, 410, 164, 20, ""};
+
+// The buttons that start something; disabled while a run works.
+const std::uint16_t RunButtons[] = {MainButtonId, RemoveButtonId, ProgramSearchId, DataSearchId};
+
+std::uint64_t PackageBytes(const PackageDirectory& package) {
+  std::uint64_t total = 0;
+  // Entry 0 is the skin block, which is not installed.
+  for (std::size_t i = 1; i < package.entryCount; ++i)
+    if (package.entries[i]) total += package.entries[i]->unpackedSize;
+  return total;
+}
+
+// Runs the installation with the window alive: the run buttons disabled (and
+// given back as they were), the progress from empty to full.
+bool WatchedInstallRun(SetupWindow& window) {
+  bool wasEnabled[std::size(RunButtons)];
+  for (std::size_t i = 0; i < std::size(RunButtons); ++i) {
+    View* button = window.FindById(RunButtons[i]);
+    wasEnabled[i] = button && button->enabled;
+    Enable(window, RunButtons[i], false);
+  }
+  window.progress.Reset(PackageBytes(Context.package));
+  window.progress.SetText("");
+  window.watch.window = &window;
+  window.watch.running = true;
+  window.watch.stopRequested = false;
+  window.watch.closeAfterRun = false;
+  Context.progress = &window.watch;
+  const bool succeeded = InstallRun(Context, window.exePath);
+  Context.progress = nullptr;
+  window.watch.running = false;
+  PostHeldQuit(window.watch.quit);
+  window.progress.SetText("");
+  if (succeeded) window.progress.Advance(window.progress.total);
+  for (std::size_t i = 0; i < std::size(RunButtons); ++i)
+    Enable(window, RunButtons[i], wasEnabled[i]);
+  return succeeded;
+}
+
 void InstallPressed(SetupWindow& window) {
   ReadOptions(window);
-  if (!InstallRun(Context, window.exePath)) return;
+  const bool succeeded = WatchedInstallRun(window);
+  if (window.watch.closeAfterRun) {
+    window.Close();
+    return;
+  }
+  if (!succeeded) return;
   if (Context.removalPending) {
     Enable(window, MainButtonId, false);
     Enable(window, RemoveButtonId, false);
@@ -163,6 +213,8 @@ void BuildSetupWindow(SetupWindow& window, const char* exePath) {
   BuildDialog(window, SetupWindowTemplate, SetupTemplateCount, WindowKind::Main);
   window.built = true;
   CentreOnScreen(window);
+  InitProgressBar(window.progress, ProgressRecord, &window);
+  window.Append(&window.progress);
   window.chooser.Create();
   window.title = PackageName;
   window.title.Append(" Installation");
@@ -264,14 +316,46 @@ void SetupWindow::Command(int code, int source) {
     case ClearMessagesId: messages.Clear(); break;
     case CloseButtonId:
     case CloseCommandId: Close(); break;
+    case ConfirmBoxId:
+      // Only the agreement comes with the positive code.
+      if (source != InterruptRunId) break;
+      if (!watch.running) {
+        Close();
+        break;
+      }
+      watch.stopRequested = true;
+      watch.closeAfterRun = true;
+      break;
     default: break;
   }
 }
 
 void SetupWindow::Close() {
+  if (watch.running) {
+    // Served from inside the run: it is stopped only when the user agrees.
+    AskConfirm(this, InterruptRunId, "Wollen Sie die laufende Installation abbrechen?");
+    return;
+  }
   // The window stays built until the program finishes: the loop ends, and
   // FinishSetup releases everything.
   PostQuitMessage(0);
+}
+
+void SetupWindow::RunWatch::FileStarted(const PackageEntry& entry) {
+  if (!window) return;
+  window->progress.SetText(entry.name.c_str());
+  BytesWritten(0);
+}
+
+void SetupWindow::RunWatch::BytesWritten(std::uint32_t count) {
+  if (!window) return;
+  window->progress.Advance(count);
+  // The window repaints and answers between the pieces of output.
+  ServeWaiting(TimerWaitSet, quit);
+  if (stopRequested) {
+    stopRequested = false;
+    LogError("Die Installation wurde vom Benutzer abgebrochen");
+  }
 }
 
 void SetupWindow::Construct() {

@@ -53,6 +53,19 @@ void StartTimer(SystemHandle timer, std::uint32_t milliseconds);
 void StopTimer(SystemHandle timer);
 // Serves timers and input until WM_QUIT is taken from the queue.
 void RunMessageLoop(WaitSet& set);
+// A quit message that ServeWaiting took from the queue, kept until the work
+// that served the windows is done.
+struct HeldQuit {
+  bool held = false;
+  int code = 0;
+};
+// Serves what is waiting without blocking: every timer that is due, then all
+// queued input. For work that runs inside a handler and must keep the windows
+// alive (the installation runs). A WM_QUIT is held, not obeyed, so that the
+// windows go on being served; PostHeldQuit gives it back to the queue.
+void ServeWaiting(WaitSet& set, HeldQuit& quit);
+// Posts the held quit message again, so that RunMessageLoop still ends on it.
+void PostHeldQuit(HeldQuit& quit);
 void ClearWaitSet(WaitSet& set);
 
 // Toolkit start: clears the program's wait set and switches off the system's

@@ -78,6 +78,32 @@ void RunMessageLoop(WaitSet& set) {
   }
 }
 
+void ServeWaiting(WaitSet& set, HeldQuit& quit) {
+  // Each due timer once (auto-reset timers are reset by the wait that
+  // reports them), lowest index first as in the loop.
+  for (DWORD served = 0; served < set.count; ++served) {
+    DWORD result = WaitForMultipleObjects(set.count, set.handles, FALSE, 0);
+    if (result >= WAIT_OBJECT_0 + set.count) break;
+    const TimerHandler& handler = set.handlers[result - WAIT_OBJECT_0];
+    if (handler.routine) handler.routine(handler.context);
+  }
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit.held = true;
+      quit.code = int(message.wParam);
+      continue;
+    }
+    DispatchMessageA(&message);
+  }
+}
+
+void PostHeldQuit(HeldQuit& quit) {
+  if (!quit.held) return;
+  quit.held = false;
+  PostQuitMessage(quit.code);
+}
+
 void ClearWaitSet(WaitSet& set) { set.count = 0; }
 
 void StartMessageLoop() {

@@ -1,10 +1,11 @@
 # Builds one installer per manifest of a folder with makesetup:
 #   cmake -DMAKESETUP=... -DSTUB=setup.exe -DMANIFESTS=folder -DOUT=folder
-#         [-DEXTRA=file;file] [-DRANDOM=name] [-DICON=name] [-DSIGN=ON]
+#         [-DEXTRA=file;file] [-DRANDOM=name] [-DICON=name] [-DLARGE=name] [-DSIGN=ON]
 #         -P build_installers.cmake
 # RANDOM names a file of 200000 random bytes made beside the sources, which
 # the compressor can only store; ICON an icon file (32 and 16 pixels) drawn
-# by ImageMagick.
+# by ImageMagick; LARGE a file of 256 MiB of zeros made there (at once, as a
+# sparse file): a long run from a small installer.
 # With SIGN, each installer is also signed by osslsigncode into NAME-signed.exe
 # with a throwaway certificate made by openssl (OUT/signing/cert.pem).
 # The manifests and their sources are copied into OUT/sources first, with the
@@ -29,6 +30,12 @@ if(ICON)
                           "${sources}/${ICON}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "ImageMagick could not draw ${ICON}")
+  endif()
+endif()
+if(LARGE)
+  execute_process(COMMAND truncate -s 256M "${sources}/${LARGE}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "truncate could not make ${LARGE}")
   endif()
 endif()
 file(GLOB manifests "${sources}/*.toml")

@@ -4,9 +4,15 @@
 // with real clicks, and removal from the installed setup copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/windows_api.h"
+#include "support/controls_helpers.h"
 #include "files/working_folders.h"
 #include "images/skin_image_table.h"
 #include "package/package_directory.h"
@@ -36,6 +42,55 @@ bool FileExists(const std::string& path) {
 }
 
 std::string Package(const char* name) { return std::string(WINDOW_PACKAGES) + "\\" + name + ".exe"; }
+
+// Real input from a thread of its own, which runs no message loop: the
+// program's thread is inside the run meanwhile.
+void RawClick(int x, int y) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input[3] = {};
+  for (INPUT& one : input) one.type = INPUT_MOUSE;
+  input[0].mi.dx = LONG((std::int64_t(x) * 65536 + width - 1) / width);
+  input[0].mi.dy = LONG((std::int64_t(y) * 65536 + height - 1) / height);
+  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, input, sizeof input[0]);
+}
+void RawKey(std::uint8_t key) {
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+}
+// A shown dialog window of this process (the confirmation box).
+bool DialogShown() {
+  struct Search {
+    bool found = false;
+  } search;
+  EnumWindows(
+      [](HWND handle, LPARAM context) -> BOOL {
+        char name[16] = {};
+        DWORD process = 0;
+        GetWindowThreadProcessId(handle, &process);
+        GetClassNameA(handle, name, sizeof name);
+        if (process == GetCurrentProcessId() && IsWindowVisible(handle) &&
+            std::string(name) == "MyDialog")
+          reinterpret_cast<Search*>(context)->found = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// What a watcher on another thread saw of the window every few
+// milliseconds: whether it answered a message within 200 ms, how long that
+// took, and how many pixels of a row of the progress bar were blue.
+struct WindowSample {
+  bool answered = false;
+  long milliseconds = 0;
+  int blue = 0;
+};
 
 class SetupWindowTest : public ::testing::Test {
  protected:
@@ -90,6 +145,43 @@ class SetupWindowTest : public ::testing::Test {
   std::string TextOf(std::uint16_t id) {
     const char* text = GetTextById(window, id);
     return text ? text : "";
+  }
+  // Samples the window from another thread until stop is set; then, when
+  // interrupt is set, clicks "Schliessen" once the bar shows the run under
+  // way and agrees to stop with "J" when the question is shown.
+  std::thread Watch(std::vector<WindowSample>& samples, std::atomic<bool>& stop, bool interrupt) {
+    HWND handle = window.host->handle;
+    View* bar = window.FindById(ProgressBarId);
+    int rowX = bar->x + 3, rowY = bar->y + 2;
+    window.host->InnerToScreen(rowX, rowY);
+    const int rowWidth = bar->width - 6;
+    View* close = window.FindById(CloseButtonId);
+    int closeX = close->x + close->width / 2, closeY = close->y + close->height / 2;
+    window.host->InnerToScreen(closeX, closeY);
+    return std::thread([=, &samples, &stop] {
+      bool clicked = false, agreed = false;
+      while (!stop) {
+        WindowSample sample;
+        const auto start = std::chrono::steady_clock::now();
+        DWORD_PTR result = 0;
+        sample.answered =
+            SendMessageTimeoutA(handle, WM_NULL, 0, 0, SMTO_NORMAL, 200, &result) != 0;
+        sample.milliseconds = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+        const ScreenArea row(rowX, rowY, rowWidth, 1);
+        for (Colour c : row.pixels) sample.blue += c == BlueColour;
+        samples.push_back(sample);
+        if (interrupt && !clicked && sample.blue > 0) {
+          RawClick(closeX, closeY);
+          clicked = true;
+        } else if (clicked && !agreed && DialogShown()) {
+          RawKey('J');
+          agreed = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
   }
   bool Enabled(std::uint16_t id) { return window.FindById(id)->enabled != 0; }
   bool Visible(std::uint16_t id) { return window.FindById(id)->visible != 0; }
@@ -267,6 +359,71 @@ TEST_F(SetupWindowTest, TooLongFolderKeepsThePreviousValue) {
   EXPECT_EQ(Context.package.ProgramFolder.c_str(), before);
   ASSERT_FALSE(log.shown.empty());
   EXPECT_EQ(log.shown.back(), "Text ist zu lang");
+}
+
+// A long run keeps the window alive: it answers within 200 ms throughout,
+// the bar grows to full without going back, the run buttons are disabled
+// during the run and given back after it.
+TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgress) {
+  CaptureLog log;
+  Open(Package("large"));
+  ASSERT_TRUE(Enabled(MainButtonId));
+  std::vector<WindowSample> samples;
+  std::atomic<bool> stop{false};
+  std::thread watcher = Watch(samples, stop, false);
+  PumpFor(100);
+  ClickControl(MainButtonId);
+  PumpFor(200);
+  stop = true;
+  watcher.join();
+  ASSERT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
+  EXPECT_TRUE(Enabled(MainButtonId));
+  EXPECT_TRUE(Enabled(RemoveButtonId));
+
+  ASSERT_FALSE(samples.empty());
+  const int full = samples.back().blue;
+  EXPECT_GT(full, 150);
+  int during = 0, worst = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_TRUE(samples[i].answered) << "sample " << i;
+    worst = std::max<int>(worst, samples[i].milliseconds);
+    if (i > 0) EXPECT_GE(samples[i].blue, samples[i - 1].blue) << "sample " << i;
+    during += samples[i].blue > 0 && samples[i].blue < full;
+  }
+  EXPECT_LT(worst, 200);
+  EXPECT_GE(during, 3) << "samples while the bar grew";
+  RecordProperty("worst_answer_ms", worst);
+  RecordProperty("samples_during_run", during);
+}
+
+// "Schliessen" during a run asks first; agreeing stops the run as a failing
+// step stops it (logged, "abgebrochen" shown) and closes the window; the next
+// press installs completely.
+TEST_F(SetupWindowTest, ClosingDuringARunAsksThenStopsIt) {
+  CaptureLog log;
+  Open(Package("large"));
+  std::vector<WindowSample> samples;
+  std::atomic<bool> stop{false};
+  std::thread watcher = Watch(samples, stop, true);
+  ClickControl(MainButtonId);
+  PumpFor(200);
+  stop = true;
+  watcher.join();
+  ASSERT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown[0], "Die Installation wurde abgebrochen.");
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Die Installation wurde vom Benutzer abgebrochen"});
+  EXPECT_FALSE(KeyExists("WinGross"));
+  EXPECT_TRUE(window.watch.closeAfterRun) << "the window closes after the stopped run";
+
+  ClickControl(MainButtonId);
+  ASSERT_EQ(log.shown.size(), 2u);
+  EXPECT_EQ(log.shown[1], "Die Installation wurde erfolgreich beendet.");
+  EXPECT_TRUE(KeyExists("WinGross"));
+  const std::string big = std::string(Context.package.ProgramFolder.c_str()) + "\\gross.bin";
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  ASSERT_TRUE(GetFileAttributesExA(big.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 256u << 20);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The message loop under Wine: timers against queued input, WM_QUIT inside a
-// drained batch, re-arming, the set's limit and a failing wait.
+// drained batch, re-arming, the set's limit, a failing wait, and serving
+// from inside a handler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -137,6 +138,36 @@ TEST_F(MessageLoopTest, RestartingARunningTimerChangesItsDueTimeAndPeriod) {
   StopTimer(guard.timer);
   EXPECT_EQ(fast.ticks, 3);
   EXPECT_EQ(guard.ticks, 0);
+}
+
+// Work inside a handler serves what waits without blocking: a due timer,
+// then the queued messages; a quit among them is held so that the rest is
+// still served, and ends the loop once it is posted again.
+TEST_F(MessageLoopTest, ServingWhileWorkingRunsDueTimersAndHoldsTheQuit) {
+  TickCounter due{"due"}, idle{"idle"};
+  due.quitAfter = 5;  // no quit of its own in this test
+  Register(set, due);
+  Register(set, idle);
+  // A signalled auto-reset event stands in for a due timer, without waiting
+  // for one to come due.
+  CloseHandle(set.handles[0]);
+  set.handles[0] = due.timer = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  PostMessageA(window, RecordMessage, 1, 0);
+  PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 7, 0);
+  PostMessageA(window, RecordMessage, 2, 0);
+  HeldQuit quit;
+  ServeWaiting(set, quit);
+  EXPECT_EQ(events, (std::vector<std::string>{"due 1", "message 1", "message 2"}));
+  EXPECT_TRUE(quit.held);
+  EXPECT_EQ(quit.code, 7);
+  // Nothing waits: serving again returns at once.
+  ServeWaiting(set, quit);
+  EXPECT_EQ(events.size(), 3u);
+  PostHeldQuit(quit);
+  EXPECT_FALSE(quit.held);
+  PostMessageA(window, RecordMessage, 3, 0);
+  RunMessageLoop(set);
+  EXPECT_EQ(events.back(), "message 3");
 }
 
 TEST_F(MessageLoopTest, RegistrationPastTheWaitLimitIsRefused) {
