@@ -118,7 +118,8 @@ TEST_F(SignedInstaller, VerifiesAndReadsLikeTheUnsignedOne) {
 
 TEST_F(SignedInstaller, CopyOfASignedPatchIsCleanlyUnsigned) {
   fs::path patch = Sign(Build("patch", true));
-  ASSERT_EQ(Verify(patch).status, 0);
+  RunResult patchVerified = Verify(patch);
+  ASSERT_EQ(patchVerified.status, 0) << patchVerified.output << patchVerified.error;
   CaptureLog log;
   fs::path copy = folder / "Signiert_Setup.exe";
   WriteSetupCopyFile(patch.c_str(), copy.c_str());
@@ -163,11 +164,11 @@ TEST_F(SignedInstaller, DamagedEntriesAreReportedByListAndExtract) {
       WriteBytes(file, damaged);
       std::string what = "entry " + std::to_string(index) + " (" + entry.name.c_str() + ")";
       RunResult list = RunMakesetup("list " + Quote(file));
-      EXPECT_EQ(list.status, 1);
+      EXPECT_EQ(list.status, 1) << list.output << list.error;
       EXPECT_NE(list.error.find(what), std::string::npos) << list.error;
       fs::remove_all(folder / "out");
       RunResult extract = RunMakesetup("extract " + Quote(file) + " " + Quote(folder / "out"));
-      EXPECT_EQ(extract.status, 1);
+      EXPECT_EQ(extract.status, 1) << extract.output << extract.error;
       EXPECT_FALSE(fs::exists(folder / "out/program" / entry.name.c_str()));
       if (good == signedInstaller) {
         EXPECT_NE(Verify(file).status, 0);
@@ -180,7 +181,7 @@ TEST_F(SignedInstaller, DamagedEntriesAreReportedByListAndExtract) {
     renamed[directory.directoryOffset + 10] ^= 0x01;
     WriteBytes(folder / "renamed.exe", renamed);
     RunResult list = RunMakesetup("list " + Quote(folder / "renamed.exe"));
-    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.status, 1) << list.output;
     EXPECT_NE(list.error.find("Ung"), std::string::npos) << list.error;
   }
 }
@@ -214,15 +215,16 @@ TEST_F(SignedInstaller, BuildSignsWithThePasswordFromTheEnvironment) {
   EXPECT_EQ(arguments.find("Geheim"), std::string::npos) << arguments;
   RunResult verified = Verify(folder / "out.exe");
   EXPECT_EQ(verified.status, 0) << verified.output << verified.error;
-  EXPECT_EQ(RunMakesetup("list " + Quote(folder / "out.exe")).status, 0);
+  RunResult signedList = RunMakesetup("list " + Quote(folder / "out.exe"));
+  EXPECT_EQ(signedList.status, 0) << signedList.error;
 
   // Without the variable, or with a wrong password: no installer, no leftovers.
   fs::remove(folder / "out.exe");
   RunResult missing = RunMakesetup(build);
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 1) << missing.output << missing.error;
   EXPECT_NE(missing.error.find("TRELVIK_TEST_PASSWORD"), std::string::npos) << missing.error;
   RunResult wrong = RunShell("TRELVIK_TEST_PASSWORD=falsch '" + std::string(MAKESETUP_PATH) + "' " + build);
-  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.status, 1) << wrong.output << wrong.error;
   EXPECT_NE(wrong.error.find("signing with"), std::string::npos) << wrong.error;
   for (const auto& file : fs::directory_iterator(folder))
     EXPECT_EQ(file.path().filename().string().find("out.exe"), std::string::npos) << file.path();
@@ -233,7 +235,8 @@ TEST_F(SignedInstaller, BuildSignsWithThePasswordFromTheEnvironment) {
                                  "--sign-password-env '' --sign-certificate " + Quote(folder / "cert.pem") +
                                  " --sign-key " + Quote(folder / "key.pem"));
   ASSERT_EQ(plain.status, 0) << plain.error;
-  EXPECT_EQ(Verify(folder / "cli.exe").status, 0);
+  RunResult cliVerified = Verify(folder / "cli.exe");
+  EXPECT_EQ(cliVerified.status, 0) << cliVerified.output << cliVerified.error;
 }
 
 }  // namespace
