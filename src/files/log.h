@@ -3,15 +3,20 @@
 // All code reaches the log through CurrentLog, which points to SilentLog until
 // the setup log has opened its file and again after it is closed. Reporting an
 // error through the log writes the line and then raises the AbortException,
-// which unwinds to the nearest run or start-up handler; nothing else ever
-// catches it.
+// which means "the reason has been logged: unwind". The run handlers, the
+// start-up and makesetup's command loop catch it and end what they were
+// doing. A few places catch it on the way to clean up or to carry on without
+// what failed, and never log it again: the package reader returns false, the
+// skin table goes on without its skin or with its fallback picture, an
+// extraction deletes the file it had begun and rethrows. The decoders' own
+// failure is DecodeError (package/inflater.h), which carries no line.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 
-// The one exception that crosses module boundaries. It carries no message: the
-// reason has already been logged when it is thrown.
+// The exception that unwinds after a logged failure. It carries no message:
+// the reason has already been logged when it is thrown.
 struct AbortException {};
 
 class Log {

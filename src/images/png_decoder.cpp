@@ -42,7 +42,7 @@ constexpr Adam7Pass Adam7[7] = {{8, 8, 0, 0}, {8, 8, 0, 4}, {8, 4, 4, 0}, {4, 4,
 // rowBytes for the widest image at the deepest sample size stays far inside 32 bits.
 static_assert(std::uint64_t(PngDecoder::MaxDimension) * 4 * 16 / 8 + 1 < 0x7FFFFFFFu);
 
-[[noreturn]] void FormatError() { throw AbortException{}; }
+[[noreturn]] void FormatError() { throw DecodeError{}; }
 
 std::uint32_t BigEndian32(const std::uint8_t* at) {
   return (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) |

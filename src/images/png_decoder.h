@@ -9,9 +9,9 @@
 // 8-bit image with a 256-entry colour table, types 2, 4 and 6 a 32-bit image;
 // rows are stored bottom-up; 16-bit samples keep their high byte.
 //
-// Every format violation raises the AbortException without a message; the one
+// Every format violation raises DecodeError (package/inflater.h); the one
 // failure with a message is an image wider or higher than 8192 pixels, which is
-// reported through the stream's Fail. Chunk check values and the zlib Adler-32
+// reported through the stream's Fail (a logged abort). Chunk check values and the zlib Adler-32
 // value are not verified.
 #pragma once
 

@@ -101,19 +101,28 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
 }
 
 void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
+  if (index == 0 || index > SkinRecordCount || !file.IsOpen()) {
+    CopyImage(image, Fallback());
+    return;
+  }
+  const Record& record = store->directory[index - 1];
+  // A record that reaches past the end of the file is corrupt; it is not
+  // read, so a bogus size cannot make the table allocate it.
+  if (record.offset > fileSize || record.size > fileSize - record.offset) {
+    CopyImage(image, Fallback());
+    return;
+  }
   try {
-    if (index == 0 || index > SkinRecordCount || !file.IsOpen()) throw AbortException{};
-    const Record& record = store->directory[index - 1];
-    // A record that reaches past the end of the file is corrupt; it is not
-    // read, so a bogus size cannot make the table allocate it.
-    if (record.offset > fileSize || record.size > fileSize - record.offset) throw AbortException{};
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[record.size ? record.size : 1]);
     file.Seek(record.offset);
     file.ReadExact(data.get(), record.size);
     BufferedReader reader;
     reader.OpenMemory(record.name, data.get(), record.size);
     DecodePng(image, reader);
+  } catch (const DecodeError&) {
+    CopyImage(image, Fallback());
   } catch (const AbortException&) {
+    // A read failure or an oversized picture, logged where it happened.
     CopyImage(image, Fallback());
   } catch (const std::bad_alloc&) {
     CopyImage(image, Fallback());

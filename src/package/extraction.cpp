@@ -12,18 +12,6 @@
 #include "package/inflater.h"
 #include "package/package_directory.h"
 
-namespace {
-
-// The inflater reports a broken stream by aborting without a line, and a read
-// failure of the package has already been reported by the file layer (which
-// closes the package file). Only the first needs its line here.
-[[noreturn]] void ReportBrokenData(BufferedReader& source) {
-  if (source.IsOpen()) LogErrorF("Lesefehler in der Datei: %s", source.Name());
-  throw AbortException{};
-}
-
-}  // namespace
-
 UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
                          std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t chunkSize,
                          const std::function<void(const std::uint8_t*, std::uint32_t)>& write) {
@@ -59,29 +47,21 @@ void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry
   auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
   UnpackResult result = UnpackResult::Short;
   if (progress) progress->FileStarted(entry);
-  // The progress may end the run; it has logged why, so its abort passes.
-  bool stoppedByProgress = false;
   auto write = [&](const std::uint8_t* bytes, std::uint32_t count) {
     file.Write(bytes, count);
-    if (!progress) return;
-    try {
-      progress->BytesWritten(count);
-    } catch (const AbortException&) {
-      stoppedByProgress = true;
-      throw;
-    }
+    if (progress) progress->BytesWritten(count);
   };
+  // Failures to read the package or to write the file are logged by the file
+  // layer and abort on their own, as does the progress when it ends the run
+  // (it has logged why); a broken stream is reported here.
   try {
     result = UnpackEntry(source, inflater, entry, buffer.get(), ExtractWriteSize, ExtractChunkSize,
                          write);
-  } catch (const AbortException&) {
-    // The output file reports its own failures (and is closed by them); only
-    // a failure while the package was being read can be silent here.
-    if (!file.IsOpen() || stoppedByProgress) throw;
-    ReportBrokenData(source);
+  } catch (const DecodeError&) {
+    result = UnpackResult::Short;
   }
   // A stream that ends early would leave a cut file that looks complete.
-  if (result == UnpackResult::Short) ReportBrokenData(source);
+  if (result == UnpackResult::Short) LogErrorF("Lesefehler in der Datei: %s", source.Name());
   if (result == UnpackResult::Damaged) LogErrorF(DamagedFileText, entry.name.c_str());
 }
 

@@ -30,8 +30,8 @@ enum class UnpackResult { Good, Short, Damaged };
 // the collected bytes to write whenever less than chunkSize room is left and
 // at the end (chunkSize <= bufferSize). Short: the stream ended before the
 // entry's size; Damaged: the bytes do not match the entry's recorded CRC. A
-// broken stream aborts as the decoder does (without a line); a failure of the
-// package file has been logged by the file layer and aborts.
+// broken stream raises the decoder's DecodeError; a failure of the package
+// file has been logged by the file layer and aborts.
 UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
                          std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t chunkSize,
                          const std::function<void(const std::uint8_t*, std::uint32_t)>& write);

@@ -28,8 +28,8 @@
 // of the running call; the window gets the last 32 KiB once at the call's
 // end, so a caller asking for large pieces copies little of its output.
 //
-// Format violations raise the AbortException without a log line; the callers
-// know what was being decoded and report it (or substitute a fallback image).
+// Format violations raise DecodeError; the callers know what was being
+// decoded and report it (or substitute a fallback image).
 
 #include "package/inflater.h"
 
@@ -66,7 +66,7 @@ constexpr std::uint32_t WindowMask = Inflater::WindowSize - 1;
 
 static_assert((Inflater::WindowSize & WindowMask) == 0, "window size is a power of two");
 
-[[noreturn]] void FormatError() { throw AbortException{}; }
+[[noreturn]] void FormatError() { throw DecodeError{}; }
 
 // ---------------------------------------------------------------------------
 // Fast table entries (32 bits)

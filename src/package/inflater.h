@@ -5,8 +5,8 @@
 // bit position, 32 KiB history window, pending copy, current block) between
 // calls. The window starts as 32768 zero bytes and back-references may reach
 // into those zeros: some skin images depend on it. Every format violation
-// raises the AbortException without a log line; the object stays usable for
-// RestartInflater. Nothing is allocated after construction.
+// raises DecodeError; the object stays usable for RestartInflater. Nothing is
+// allocated after construction.
 //
 // The public and protected members are the contract that the package
 // extraction and the PNG decoder build on.
@@ -15,6 +15,14 @@
 #include <cstdint>
 
 class BufferedReader;
+
+// The decoders' own failure: the input is no valid stream (deflate here, PNG
+// in the PNG decoder). It carries no message and is caught by the decoders'
+// callers, who know what was being decoded: the package extraction turns it
+// into its one logged "Lesefehler in der Datei: %s" line, the skin table into
+// its fallback picture, makesetup into its own message. A failure to read the
+// input is the file layer's, logged there, and raises the AbortException.
+struct DecodeError {};
 
 // Canonical decoding table for at most 288 symbols. Index of base and limit is
 // code length - 1. For a length with codes, limit is its largest code and base

@@ -54,7 +54,10 @@ bool DecodesTo(Inflater& inflater, const std::uint8_t* expected, std::uint64_t s
     if (compared && done > reported) compared(reported, done - reported);
     // Nothing may follow the file's bytes but the end of the stream.
     return inflater.Inflate(chunk, 1) == 0 && inflater.Finished();
+  } catch (const DecodeError&) {
+    return false;
   } catch (const AbortException&) {
+    // The file layer has logged why the stream could not be read.
     return false;
   }
 }

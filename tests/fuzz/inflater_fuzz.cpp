@@ -96,7 +96,10 @@ void Run(Inflater& inflater, std::uint32_t request, std::size_t limit, Result& r
         break;
       }
     }
-  } catch (AbortException&) {
+  } catch (const DecodeError&) {
+    result.aborted = true;
+    result.ended = true;
+  } catch (const AbortException&) {
     result.aborted = true;
     result.ended = true;
   }

@@ -50,7 +50,7 @@ void ExpectRoundTrip(const std::vector<std::uint8_t>& stream, const std::uint8_t
       produced += got;
       if (got < Request || produced > DataLimit) break;
     }
-  } catch (AbortException&) {
+  } catch (const DecodeError&) {
     std::abort();
   }
   if (!inflater->Finished() || produced != size || std::memcmp(out, expected, size) != 0) std::abort();

@@ -57,7 +57,9 @@ Decoded DecodeOurs(const std::uint8_t* data, std::size_t size, std::uint8_t* out
         break;
       }
     }
-  } catch (AbortException&) {
+  } catch (const DecodeError&) {
+    return {Outcome::Failed, produced};
+  } catch (const AbortException&) {
     return {Outcome::Failed, produced};
   }
   return {inflater->Finished() ? Outcome::Finished : Outcome::Full, produced};

@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Image image;
   try {
     DecodePng(image, reader);
-  } catch (const AbortException&) {
+  } catch (const DecodeError&) {
     return 0;
+  } catch (const AbortException&) {
+    return 0;  // the size limit, reported through the (silent) log
   }
   std::size_t rows = std::size_t(image.Stride()) * std::size_t(image.Height());
   std::size_t table = std::size_t(image.ColourCount()) * 4;

@@ -456,7 +456,7 @@ TEST(PngDecoder, RejectsMalformedFilesSilently) {
     CaptureLog log;
     Image image;
     WhitePixelImage(image);
-    EXPECT_THROW(Decode(c.file, image), AbortException);
+    EXPECT_THROW(Decode(c.file, image), DecodeError);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(image.Width(), 1);
     EXPECT_EQ(image.Pixel(0, 0), OpaqueWhite);
@@ -477,7 +477,7 @@ TEST(PngDecoder, RejectsAnUnknownFilterType) {
   Bytes fine = JoinChunks({{"IHDR", ihdr}, {"IDAT", zlib}, {"IEND", {}}});
   ASSERT_NO_THROW(Decode(fine, image));
   EXPECT_EQ(PixelRows(image)[0], 0x80);
-  EXPECT_THROW(Decode(file, image), AbortException);
+  EXPECT_THROW(Decode(file, image), DecodeError);
 }
 
 // ---------------------------------------------------------------------------
@@ -550,7 +550,7 @@ TEST(PngDecoder, ADecoderIsReusableAfterAFailure) {
   Image image;
   BufferedReader reader;
   reader.OpenMemory("bad", bad.data(), std::uint32_t(bad.size()));
-  EXPECT_THROW(decoder.DecodePng(image, reader), AbortException);
+  EXPECT_THROW(decoder.DecodePng(image, reader), DecodeError);
   reader.OpenMemory("good", good.data(), std::uint32_t(good.size()));
   ASSERT_NO_THROW(decoder.DecodePng(image, reader));
   int width, height;

@@ -226,8 +226,8 @@ void ExpectRoundTrip(const Bytes& stream, const Sample& sample, const std::strin
     Bytes out;
     try {
       out = InflateAll(stream, decoding, sample.data.size());
-    } catch (AbortException&) {
-      ADD_FAILURE() << "decoder aborted";
+    } catch (DecodeError&) {
+      ADD_FAILURE() << "decoder refused the stream";
       continue;
     }
     ASSERT_EQ(out.size(), sample.data.size());
@@ -334,7 +334,7 @@ TEST(InflaterZlib, TruncatedStreamsAbort) {
     for (std::size_t keep : {std::size_t(0), std::size_t(1), stream.size() / 3, stream.size() - 1}) {
       for (Path path : {Path::Fast, Path::Plain}) {
         Bytes cut(stream.begin(), stream.begin() + keep);
-        EXPECT_THROW(InflateAll(cut, {8192, 0, path}, head.size()), AbortException) << keep;
+        EXPECT_THROW(InflateAll(cut, {8192, 0, path}, head.size()), DecodeError) << keep;
       }
     }
   }

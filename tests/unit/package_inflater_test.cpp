@@ -429,7 +429,7 @@ TEST(Inflater, FormatViolationsAbort) {
     for (Way way : Ways) {
       if (truncated && way.padded) continue;
       SCOPED_TRACE(name + ", " + Describe(way));
-      EXPECT_THROW(DecodeStream(writer.bytes, way, 7), AbortException);
+      EXPECT_THROW(DecodeStream(writer.bytes, way, 7), DecodeError);
     }
   }
   EXPECT_TRUE(log.lines.empty());
@@ -452,8 +452,8 @@ TEST(Inflater, RestartAfterAbort) {
     InflaterTestAccess::SetPlainOnly(inflater, plain);
     inflater.RestartInflater();
     std::uint8_t out[64];
-    EXPECT_THROW(inflater.Inflate(out, sizeof out), AbortException);
-    EXPECT_THROW(inflater.ReadInputByte(), AbortException);  // still in bit mode
+    EXPECT_THROW(inflater.Inflate(out, sizeof out), DecodeError);
+    EXPECT_THROW(inflater.ReadInputByte(), DecodeError);  // still in bit mode
 
     BufferedReader second;
     second.OpenMemory("good", next.data(), std::uint32_t(next.size()));
@@ -505,7 +505,7 @@ TEST(Inflater, BytesAfterTheStream) {
         Bytes after;
         for (std::size_t i = 0; i < trailer.size(); ++i) after.push_back(inflater.ReadInputByte());
         EXPECT_EQ(after, trailer);
-        EXPECT_THROW(inflater.ReadInputByte(), AbortException);  // input used up
+        EXPECT_THROW(inflater.ReadInputByte(), DecodeError);  // input used up
       }
     }
   }

@@ -92,12 +92,9 @@ int RunExtract(const std::vector<std::string>& arguments) {
     const PackageEntry& entry = *directory.entries[i];
     if (entry.folderKind == 2) continue;
     fs::path target = TargetOf(folder, entry);
-    int printed = PrintedErrors();
     try {
       ExtractTo(reader, *inflater, chunk.get(), entry, target);
-    } catch (const AbortException&) {
-      // The file layer has printed its line; the decoder aborts without one.
-      if (PrintedErrors() != printed) throw;
+    } catch (const DecodeError&) {
       Fail("entry " + std::to_string(i) + " (" + StrictAnsiToUtf8(entry.name.c_str()) +
            "): cannot be unpacked; the installer is damaged");
     }

@@ -71,8 +71,10 @@ int CheckEntries(const std::string& installer, const PackageDirectory& directory
     try {
       result = UnpackEntry(reader, *inflater, entry, chunk.get(), ChunkSize, ChunkSize,
                            [](const std::uint8_t*, std::uint32_t) {});
-    } catch (const AbortException&) {
+    } catch (const DecodeError&) {
       // The decoder refuses the stream without a line of its own.
+    } catch (const AbortException&) {
+      // The file layer has printed why the stream could not be read.
     }
     if (result == UnpackResult::Good) continue;
     PrintError(result == UnpackResult::Damaged ? DamagedEntryText(entry, what)

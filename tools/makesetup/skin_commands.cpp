@@ -61,6 +61,8 @@ bool Decodes(const std::vector<std::uint8_t>& bytes, const std::string& name) {
     Image image;
     DecodePng(image, reader);
     return true;
+  } catch (const DecodeError&) {
+    return false;
   } catch (const AbortException&) {
     return false;
   }

@@ -157,6 +157,10 @@ bool SetupDecodesTo(const std::vector<std::uint8_t>& png, const RgbaPicture& pic
     BufferedReader reader;
     reader.OpenMemory("skin image", png.data(), std::uint32_t(png.size()));
     DecodePng(image, reader);
+  } catch (const DecodeError&) {
+    CurrentLog = previous;
+    reason = "the setup's decoder cannot read it";
+    return false;
   } catch (const AbortException&) {
     CurrentLog = previous;
     reason = "the setup's decoder cannot read it" + (capture.line.empty() ? "" : ": " + capture.line);
