@@ -5,8 +5,9 @@
 // through ReconcileEntries and writing the setup copy of the installer;
 // against that, `cmd /c copy` copies the same files uncompressed in the same
 // prefix. Both alternate round by round; the medians, their ratio and the
-// parts of the installation (unpacking, the setup copy, and CopyFileA of the
-// plain files as the platform's own copy) are printed. A measurement, not a
+// parts of the installation (unpacking, unpacking with every file checked
+// against its CRC-32, the setup copy, and CopyFileA of the plain files as the
+// platform's own copy) are printed. A measurement, not a
 // test. Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_entries_bench.exe
 #include <zlib.h>
 
@@ -22,6 +23,7 @@
 
 #include "files/disk_file.h"
 #include "files/log.h"
+#include "package/crc32.h"
 #include "package/extraction.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
@@ -144,6 +146,7 @@ int main() {
   layout.name = "sysA Benchmark";
   layout.skin = {0};
   std::size_t compressed = 0;
+  std::vector<std::uint32_t> crcs;  // what an integrity record would give
   for (int i = 0; i < FileCount; ++i) {
     std::string data = i % 2 == 0 ? Payload(i) : RandomPayload(i);
     std::string name = "datei" + std::to_string(i) + ".bin";
@@ -153,6 +156,7 @@ int main() {
     file.unpackedSize = std::uint32_t(data.size());
     file.fileTime = 0x01D8C0DE12345600ull;
     file.data = Deflate(data);
+    crcs.push_back(Crc32Of(data.data(), data.size()));
     compressed += file.data.size();
     layout.files.push_back(std::move(file));
   }
@@ -172,7 +176,7 @@ int main() {
 
   std::string setupCopy = root + "\\install\\setup.exe";
   try {
-    std::vector<double> unpacking, copying, installing, commands, platform;
+    std::vector<double> unpacking, checkedUnpacking, copying, installing, commands, platform;
     for (int round = 0; round < Rounds; ++round) {
       double unpack = Time([&] {
         ReleasePackageDirectory(context->installed);
@@ -181,6 +185,20 @@ int main() {
         ReconcileEntries(*context);
         context->source.Close();
       });
+      // The same unpacking with every file checked against its CRC-32, as
+      // for an installer whose stub carries the integrity record.
+      for (int i = 0; i < FileCount; ++i) {
+        context->package.entries[i + 1]->checked = true;
+        context->package.entries[i + 1]->crc = crcs[std::size_t(i)];
+      }
+      checkedUnpacking.push_back(Time([&] {
+        ReleasePackageDirectory(context->installed);
+        ClearPackageDirectory(context->installed);
+        context->source.OpenBufferedFile(packagePath.c_str());
+        ReconcileEntries(*context);
+        context->source.Close();
+      }));
+      for (int i = 0; i < FileCount; ++i) context->package.entries[i + 1]->checked = false;
       double copy = Time([&] { WriteSetupCopyFile(packagePath.c_str(), setupCopy.c_str()); });
       unpacking.push_back(unpack);
       copying.push_back(copy);
@@ -205,6 +223,8 @@ int main() {
     std::printf("installation (unpacking + setup copy): %8.1f ms\n", installed * 1e3);
     std::printf("  unpacking (ReconcileEntries):        %8.1f ms  %7.1f MB/s\n", Median(unpacking) * 1e3,
                 megabytes / Median(unpacking));
+    std::printf("  unpacking, every file CRC-checked:   %8.1f ms  check costs %+.1f%% of unpacking\n",
+                Median(checkedUnpacking) * 1e3, (Median(checkedUnpacking) / Median(unpacking) - 1) * 100);
     std::printf("  setup copy of the installer:         %8.1f ms  %7.1f MB/s\n", Median(copying) * 1e3,
                 double(imageSize) / (1024.0 * 1024.0) / Median(copying));
     std::printf("cmd /c copy of the plain files:        %8.1f ms\n", command * 1e3);
