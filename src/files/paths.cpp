@@ -23,6 +23,81 @@ bool JoinPath(const char* folder, const char* name, char* destination, std::size
 
 namespace {
 
+// Upper case as Windows-1252 has it: a-z, the accented letters of the upper
+// half, and the few pairs that code page moved into 0x8A-0x9F.
+char FoldFolderCase(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char(c - 32);
+  switch (c) {
+    case 0x9A: return char(0x8A);
+    case 0x9C: return char(0x8C);
+    case 0x9E: return char(0x8E);
+    case 0xFF: return char(0x9F);
+    default: return char(c);
+  }
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool NormalFolder(const char* folder, Text& normal) {
+  Text result;
+  char* out = result.data();
+  std::size_t length = 0;
+  const std::size_t capacity = result.capacity();
+  auto put = [&](char c) {
+    if (length + 1 >= capacity) return false;
+    out[length++] = c;
+    return true;
+  };
+  const char* in = folder;
+  // The part ".." never takes back: "C:", "\\server\share" or a leading "\".
+  std::size_t floor = 0;
+  if (in[0] && in[1] == ':') {
+    if (!put(FoldFolderCase(in[0])) || !put(':')) return normal.Set(""), false;
+    in += 2;
+  } else if (IsSeparator(in[0]) && IsSeparator(in[1])) {
+    if (!put('\\') || !put('\\')) return normal.Set(""), false;
+    in += 2;
+    for (int part = 0; part < 2 && *in; ++part) {
+      while (IsSeparator(*in)) ++in;
+      if (part == 1 && !put('\\')) return normal.Set(""), false;
+      for (; *in && !IsSeparator(*in); ++in)
+        if (!put(FoldFolderCase(*in))) return normal.Set(""), false;
+    }
+  }
+  floor = length;
+  bool unc = length > 0 && out[0] == '\\';
+  bool rooted = IsSeparator(*in);
+  while (*in) {
+    while (IsSeparator(*in)) ++in;
+    const char* start = in;
+    while (*in && !IsSeparator(*in)) ++in;
+    std::size_t size = std::size_t(in - start);
+    if (size == 0 || (size == 1 && start[0] == '.')) continue;
+    if (size == 2 && start[0] == '.' && start[1] == '.') {
+      while (length > floor && out[length - 1] != '\\') --length;
+      if (length > floor) --length;  // the separator before the component
+      continue;
+    }
+    if ((length > floor || rooted || unc) && !put('\\')) return normal.Set(""), false;
+    for (const char* c = start; c < in; ++c)
+      if (!put(FoldFolderCase(static_cast<unsigned char>(*c)))) return normal.Set(""), false;
+  }
+  // A drive's root keeps its separator: "C:" alone is the drive's current folder.
+  if (rooted && !unc && length == floor && !put('\\')) return normal.Set(""), false;
+  out[length] = 0;
+  return normal.Set(result.c_str());
+}
+
+bool SameFolderPath(const char* a, const char* b) {
+  Text first, second;
+  if (!NormalFolder(a, first) || !NormalFolder(b, second)) return std::strcmp(a, b) == 0;
+  return std::strcmp(first.c_str(), second.c_str()) == 0;
+}
+
+namespace {
+
 struct TypeByExtension {
   const char* extension;  // upper case, without the dot
   std::uint16_t type;

@@ -31,6 +31,17 @@ enum class DeleteReport { ReportFailures, ReportNothing };
   return JoinPath(folder, name, destination.data(), destination.capacity());
 }
 
+// folder as the file system compares it: / and \ alike, repeated separators
+// and "." components dropped, ".." taking back the component before it (never
+// the drive or share), no trailing separator except after a drive ("C:\"),
+// letters in upper case (Windows-1252). False (normal emptied) when it does not
+// fit. Both arguments may be the same buffer.
+bool NormalFolder(const char* folder, Text& normal);
+
+// Whether two paths name the same folder or file by NormalFolder; two texts
+// that cannot be normalised are the same only when they are equal.
+bool SameFolderPath(const char* a, const char* b);
+
 // The type code of a file name from its extension (2 text, 3 program, 4 sound,
 // 9 PNG, ...); 0 for an unknown extension or a name without a dot.
 std::uint16_t FileTypeOfName(const char* name);

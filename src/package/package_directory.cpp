@@ -94,6 +94,8 @@ void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& plac
     return;
   }
   if (EntryNameProblem(entry.name.c_str())) Invalid();
+  // Services run from the program folder only.
+  if (entry.service && entry.folderKind != std::uint8_t(FolderKind::Program)) Invalid();
   if (entry.folderKind != std::uint8_t(FolderKind::DataOnly) && entry.dataOffset > place.offset)
     Invalid();
 }

@@ -73,6 +73,9 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
       return Problem(std::string("the file name ") + problem, "name", index);
     if (file.folderKind > std::uint8_t(FolderKind::DataOnly)) return Problem("unknown folder", "folder", index);
     if (file.shortcutKind > 2) return Problem("unknown shortcut kind", "shortcut", index);
+    if (file.service && file.folderKind != std::uint8_t(FolderKind::Program))
+      return Problem("a service runs from the program folder: \"service = true\" needs "
+                     "folder = \"program\"", "service", index);
     if (file.folderKind == std::uint8_t(FolderKind::DataOnly) && !file.data.empty())
       return Problem("a data-only entry carries no data", "source", index);
     if (file.folderKind != std::uint8_t(FolderKind::DataOnly) && file.DataSize() == 0)

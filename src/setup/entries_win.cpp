@@ -114,8 +114,26 @@ void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallPro
   Text base;
   EntryBaseName(entry.name.c_str(), base);
   if (entry.service) {
-    if (!RegisterService(path.c_str(), base.c_str()))
-      LogErrorF("Der Dienst %s konnte nicht registriert werden", base.c_str());
+    // An update that moved the program folder finds its service at the old file.
+    Text previous;
+    int k = FindEntry(context.installed, entry.name.c_str());
+    if (k <= 0 || !context.installed.entries[k]->service ||
+        !EntryPath(context.installed, *context.installed.entries[k], previous))
+      previous.clear();
+    switch (RegisterService(path.c_str(), base.c_str(), previous.empty() ? nullptr : previous.c_str())) {
+      case RegisterResult::Registered:
+        LogMessageF("Der Dienst %s wurde registriert", base.c_str());
+        break;
+      case RegisterResult::Moved:
+        LogMessageF("Der Dienst %s startet jetzt %s", {base.c_str(), path.c_str()});
+        break;
+      case RegisterResult::Kept:
+        break;
+      case RegisterResult::Foreign:
+        LogErrorF("Ein anderes Programm hat schon einen Dienst %s", base.c_str());
+      case RegisterResult::Failed:
+        LogErrorF("Der Dienst %s konnte nicht registriert werden", base.c_str());
+    }
     progress.serviceRegistered = true;
     if (package.startMenuLinks) {
       for (ServiceCommand command : {ServiceCommand::Start, ServiceCommand::Stop}) {
@@ -220,10 +238,11 @@ void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry&
     DeleteInFolder(installed.DesktopFolder, link.c_str());
 
   if (old.service) {
-    Text base;
+    Text base, oldPath;
     EntryBaseName(old.name.c_str(), base);
+    if (!EntryPath(installed, old, oldPath)) oldPath.clear();
     if (!entry.service)
-      RemoveService(installed, base.c_str());
+      RemoveService(installed, base.c_str(), oldPath.c_str());
     else if (!package.startMenuLinks || !sameStartMenu)
       RemoveServiceShortcuts(installed, base.c_str());
   }
@@ -300,7 +319,12 @@ void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry&
     if (entry.shortcutKind == 2 && directory.desktopLinks)
       DeleteInFolder(directory.DesktopFolder, link.c_str());
   }
-  if (entry.service) RemoveService(directory, base.c_str());
+  // Only a program-folder entry can have been registered as a service.
+  if (entry.service && entry.folderKind == std::uint8_t(FolderKind::Program)) {
+    Text path;
+    if (!EntryPath(directory, entry, path)) path.clear();
+    RemoveService(directory, base.c_str(), path.c_str());
+  }
   // Data-only files (kind 2) were never extracted but belong to the data
   // folder and go with it.
   if (entry.folderKind > 0 && keepData) return;

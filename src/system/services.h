@@ -6,15 +6,31 @@
 
 struct PackageDirectory;
 
+enum class RegisterResult {
+  Registered,  // created now
+  Kept,        // it existed already and runs programPath
+  Moved,       // it ran previousPath and now runs programPath
+  Foreign,     // a service of that name runs another program; it stays as it is
+  Failed,
+};
+
 // Registers programPath (quoted) as the service serviceName, display name
 // "<name> Service", and lets everyone query, start and stop it. A service of
-// that name that exists already is success and stays as it is.
-bool RegisterService(const char* programPath, const char* serviceName);
+// that name is ours only when it runs programPath or, after the program folder
+// moved, previousPath (may be null); any other stays untouched.
+RegisterResult RegisterService(const char* programPath, const char* serviceName,
+                               const char* previousPath = nullptr);
+
+// Whether serviceName runs programPath: Yes, No (another program), Missing
+// (no such service) or Unknown (its configuration cannot be read).
+enum class ServiceOwner { Yes, No, Missing, Unknown };
+ServiceOwner ServiceRuns(const char* serviceName, const char* programPath);
 
 enum class StopResult {
   Stopped = 0,         // it ran and has stopped; its start type is now manual
   AlreadyStopped = 1,
-  CannotStop = 2,      // no manager, no such service, no status, or it did not stop in time
+  CannotStop = 2,      // no manager, no status, or it did not stop in time
+  NotInstalled = 3,    // there is no service of that name
 };
 
 // Sends the stop request and polls 50 times, 200 ms apart (about 10 seconds).
@@ -23,10 +39,12 @@ StopResult StopService(const char* serviceName);
 // Deletes the service; true also when there is no service of that name.
 bool UnregisterService(const char* serviceName);
 
-// Stops and deletes the service and, when directory has start-menu links,
-// removes its start and stop shortcuts. Aborts with "Der Dienst %s konnte nicht
-// gestoppt werden" or "... gelöscht werden".
-void RemoveService(const PackageDirectory& directory, const char* serviceName);
+// Stops and deletes the service when it runs programPath and, when directory
+// has start-menu links, removes its start and stop shortcuts. A service that
+// is gone counts as removed; one that runs another program stays. Aborts with
+// "Der Dienst %s konnte nicht gestoppt werden" or "... gelöscht werden".
+void RemoveService(const PackageDirectory& directory, const char* serviceName,
+                   const char* programPath);
 
 // Deletes "Start <name> Dienst.lnk" and "Stop <name> Dienst.lnk" from the
 // directory's start-menu folder; a failed deletion aborts.

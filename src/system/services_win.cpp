@@ -3,6 +3,7 @@
 
 #include <aclapi.h>
 
+#include <cstring>
 #include <memory>
 
 #include "files/log.h"
@@ -85,26 +86,87 @@ bool AllowUsersToControl(SC_HANDLE service) {
   return SetServiceObjectSecurity(service, DACL_SECURITY_INFORMATION, &updated) != FALSE;
 }
 
-bool RegisterService(const char* programPath, const char* serviceName) {
+namespace {
+
+// The service's binary path, or false when its configuration cannot be read.
+bool BinaryPath(SC_HANDLE service, Text& path) {
+  DWORD needed = 0;
+  if (QueryServiceConfigA(service, nullptr, 0, &needed) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return false;
+  auto buffer = std::make_unique<BYTE[]>(needed);
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.get());
+  if (!QueryServiceConfigA(service, config, needed, &needed)) return false;
+  return path.Set(config->lpBinaryPathName ? config->lpBinaryPathName : "");
+}
+
+// Whether a binary path, quoted or not and without arguments, names program.
+bool RunsProgram(const char* binaryPath, const char* program) {
+  if (!program || !*program) return false;
+  Text bare;
+  std::size_t length = std::strlen(binaryPath);
+  if (length >= 2 && binaryPath[0] == '"' && binaryPath[length - 1] == '"') {
+    if (!bare.Set(binaryPath + 1)) return false;
+    bare.data()[length - 2] = 0;
+  } else if (!bare.Set(binaryPath)) {
+    return false;
+  }
+  return SameFolderPath(bare.c_str(), program);
+}
+
+bool QuotedPath(const char* programPath, Text& command) {
+  return command.Set("\"") && command.Append(programPath) && command.Append("\"");
+}
+
+}  // namespace
+
+RegisterResult RegisterService(const char* programPath, const char* serviceName,
+                               const char* previousPath) {
   ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  if (!manager) return false;
+  if (!manager) return RegisterResult::Failed;
 
   // Quoted, so that a path with spaces names this program and no other.
   Text command;
   Text displayName;
-  if (!command.Set("\"") || !command.Append(programPath) || !command.Append("\"") ||
-      !displayName.Set(serviceName) || !displayName.Append(" Service"))
-    return false;
+  if (!QuotedPath(programPath, command) || !displayName.Set(serviceName) ||
+      !displayName.Append(" Service"))
+    return RegisterResult::Failed;
 
   ServiceHandle service(CreateServiceA(
       manager.get(), serviceName, displayName.c_str(), SERVICE_ALL_ACCESS,
       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(),
       "", nullptr, "", "LocalSystem", nullptr));
-  if (!service) {
-    // An update installs over its own service: that one stays as it is.
-    return GetLastError() == ERROR_SERVICE_EXISTS;
-  }
-  return AllowUsersToControl(service.get());
+  if (service)
+    return AllowUsersToControl(service.get()) ? RegisterResult::Registered
+                                              : RegisterResult::Failed;
+  if (GetLastError() != ERROR_SERVICE_EXISTS) return RegisterResult::Failed;
+
+  // A service of that name exists: a repair finds its own as it is, an update
+  // whose program folder moved finds its own at the old file; any other
+  // service belongs to someone else and is never adopted.
+  ServiceHandle existing(
+      OpenServiceA(manager.get(), serviceName, SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG));
+  Text binary;
+  if (!existing || !BinaryPath(existing.get(), binary)) return RegisterResult::Failed;
+  if (RunsProgram(binary.c_str(), programPath)) return RegisterResult::Kept;
+  if (!previousPath || !RunsProgram(binary.c_str(), previousPath)) return RegisterResult::Foreign;
+  if (!ChangeServiceConfigA(existing.get(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                            SERVICE_NO_CHANGE, command.c_str(), nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr))
+    return RegisterResult::Failed;
+  return RegisterResult::Moved;
+}
+
+ServiceOwner ServiceRuns(const char* serviceName, const char* programPath) {
+  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return ServiceOwner::Unknown;
+  ServiceHandle service(OpenServiceA(manager.get(), serviceName, SERVICE_QUERY_CONFIG));
+  if (!service)
+    return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? ServiceOwner::Missing
+                                                          : ServiceOwner::Unknown;
+  Text binary;
+  if (!BinaryPath(service.get(), binary)) return ServiceOwner::Unknown;
+  return RunsProgram(binary.c_str(), programPath) ? ServiceOwner::Yes : ServiceOwner::No;
 }
 
 StopResult StopService(const char* serviceName) {
@@ -113,7 +175,9 @@ StopResult StopService(const char* serviceName) {
   ServiceHandle service(OpenServiceA(
       manager.get(), serviceName,
       SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG | SERVICE_QUERY_STATUS | SERVICE_STOP));
-  if (!service) return StopResult::CannotStop;
+  if (!service)
+    return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? StopResult::NotInstalled
+                                                          : StopResult::CannotStop;
 
   SERVICE_STATUS status = {};
   if (!QueryServiceStatus(service.get(), &status)) return StopResult::CannotStop;
@@ -161,10 +225,28 @@ void RemoveServiceShortcuts(const PackageDirectory& directory, const char* servi
   }
 }
 
-void RemoveService(const PackageDirectory& directory, const char* serviceName) {
-  if (StopService(serviceName) == StopResult::CannotStop)
-    LogErrorF("Der Dienst %s konnte nicht gestoppt werden", serviceName);
-  if (!UnregisterService(serviceName))
-    LogErrorF("Der Dienst %s konnte nicht gelöscht werden", serviceName);
+void RemoveService(const PackageDirectory& directory, const char* serviceName,
+                   const char* programPath) {
+  switch (ServiceRuns(serviceName, programPath)) {
+    case ServiceOwner::Missing:
+      // Gone already, by an earlier run that stopped short or by someone
+      // else: removed as far as the service manager goes.
+      break;
+    case ServiceOwner::No:
+      LogMessageF("Der Dienst %s gehört zu einem anderen Programm und bleibt", serviceName);
+      break;
+    case ServiceOwner::Unknown:
+      LogErrorF("Der Dienst %s konnte nicht gestoppt werden", serviceName);
+    case ServiceOwner::Yes: {
+      StopResult stop = StopService(serviceName);
+      if (stop == StopResult::CannotStop)
+        LogErrorF("Der Dienst %s konnte nicht gestoppt werden", serviceName);
+      if (stop == StopResult::Stopped) LogMessageF("Der Dienst %s wurde gestoppt", serviceName);
+      if (!UnregisterService(serviceName))
+        LogErrorF("Der Dienst %s konnte nicht gelöscht werden", serviceName);
+      LogMessageF("Der Dienst %s wurde gelöscht", serviceName);
+      break;
+    }
+  }
   if (directory.startMenuLinks) RemoveServiceShortcuts(directory, serviceName);
 }

@@ -62,7 +62,13 @@ bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
 }
 
 void DeleteUninstallEntry() {
-  if (UninstallKeyName.empty() ||
-      RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str()) != ERROR_SUCCESS)
+  // A key that is not there (an installation that stopped before writing it,
+  // or a removal that deleted it already) counts as deleted.
+  LONG result = UninstallKeyName.empty()
+                    ? LONG(ERROR_INVALID_NAME)
+                    : RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str());
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
     LogErrorF("Der Software Eintrag %s konnte nicht gelöscht werden", PackageName.c_str());
+  if (result == ERROR_SUCCESS)
+    LogMessageF("Der Software Eintrag %s wurde gelöscht", PackageName.c_str());
 }

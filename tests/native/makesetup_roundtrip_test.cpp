@@ -80,7 +80,7 @@ class MakesetupRoundTrip : public ::testing::Test {
       }
       if (!file.manifestTime.empty()) manifest << "time = " << file.manifestTime << "\n";
       manifest << "shortcut = \"" << (index % 3 == 0 ? "none" : index % 3 == 1 ? "start-menu" : "start-menu+desktop")
-               << "\"\nicon = " << index << "\nservice = " << (index == 1 ? "true" : "false") << "\n";
+               << "\"\nicon = " << index << "\nservice = " << (index == 1 && file.folder == "program" ? "true" : "false") << "\n";
       ++index;
     }
     for (int i = 0; i < associations; ++i)

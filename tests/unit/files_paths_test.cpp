@@ -87,3 +87,47 @@ TEST(FileTypeOfName, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NormalFolder, WritingsOfOneFolderAgree) {
+  struct Case {
+    const char* folder;
+    const char* normal;
+  };
+  constexpr Case cases[] = {
+      {"C:\\Programme\\App", "C:\\PROGRAMME\\APP"},
+      {"c:\\programme\\app\\", "C:\\PROGRAMME\\APP"},
+      {"C:/Programme//App/./", "C:\\PROGRAMME\\APP"},
+      {"C:\\Programme\\.\\Alt\\..\\App\\\\", "C:\\PROGRAMME\\APP"},
+      {"C:\\", "C:\\"},
+      {"C:\\.\\", "C:\\"},
+      {"C:\\..\\..", "C:\\"},
+      {"C:", "C:"},
+      {"C:Daten", "C:DATEN"},
+      {"\\\\Server\\Freigabe\\App\\", "\\\\SERVER\\FREIGABE\\APP"},
+      {"\\\\server\\freigabe\\..\\..", "\\\\SERVER\\FREIGABE"},
+      {"\\Programme\\App", "\\PROGRAMME\\APP"},
+      {"Daten\\.", "DATEN"},
+      {"C:\\Gr\xfc\xdf""e\\\xe4", "C:\\GR\xdc\xdf""E\\\xc4"},  // Windows-1252 letters fold
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Text normal;
+    ASSERT_TRUE(NormalFolder(c.folder, normal)) << c.folder;
+    EXPECT_STREQ(normal.c_str(), c.normal) << c.folder;
+  }
+  EXPECT_TRUE(SameFolderPath("C:\\Programme\\Trelvik\\", "c:\\PROGRAMME\\trelvik"));
+  EXPECT_FALSE(SameFolderPath("C:\\Programme\\Trelvik", "C:\\Programme\\Trelvik2"));
+  EXPECT_FALSE(SameFolderPath("C:\\App", "D:\\App"));
+}
+
+TEST(NormalFolder, TooLongIsRefused) {
+  std::string longFolder = "C:\\" + std::string(TextCapacity, 'a');
+  Text normal;
+  EXPECT_FALSE(NormalFolder(longFolder.c_str(), normal));
+  EXPECT_TRUE(normal.empty());
+  EXPECT_TRUE(SameFolderPath(longFolder.c_str(), longFolder.c_str()));
+}
+
+}  // namespace

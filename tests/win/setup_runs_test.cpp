@@ -253,6 +253,10 @@ TEST_F(Runs, InstallRepairUpdatePatchRemove) {
             std::string::npos);
   EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString"),
             "\"" + moved + "\\RunsDemo_Setup.exe\"");
+  // The service moved with its program.
+  std::string agent;
+  EXPECT_EQ(ServiceStartType("RunsAgent", &agent), int(SERVICE_DEMAND_START));
+  EXPECT_EQ(agent, "\"" + moved + "\\RunsAgent.exe\"");
 
   // A patch over it: its setup copy is a full package, not a patch.
   decision = Start(Installer("patch"));
@@ -540,6 +544,78 @@ TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, (UninstallKey + "\\Sperre").c_str());
   ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
   ExpectNothingInstalled(programFolder);
+}
+
+// The package's service through a machine's life: deleted by the removal
+// before its file could go, deleted by someone else, or a service of that
+// name that belongs to another program.
+TEST_F(Runs, ServicesThatAreGoneOrForeignNeverBlockTheNextPress) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_NE(manager, nullptr);
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Der Dienst RunsAgent wurde registriert"),
+            log.lines.end());
+
+  // The removal deletes the service, then cannot delete its file (held open):
+  // it aborts. The next press finds the service gone and finishes.
+  std::string agentFile = programFolder + "\\RunsAgent.exe";
+  HANDLE held = CreateFileA(agentFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Uninstall());
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
+  EXPECT_EQ(ServiceStartType("RunsAgent"), -1);
+  CloseHandle(held);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  ExpectNothingInstalled(programFolder);
+
+  // Installed again, the service deleted by someone else: removal finishes.
+  decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  SC_HANDLE service = OpenServiceA(manager, "RunsAgent", SERVICE_ALL_ACCESS);
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(DeleteService(service));
+  CloseServiceHandle(service);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  ExpectNothingInstalled(programFolder);
+
+  // A service of that name that runs another program: the installation
+  // refuses it and leaves it as it was; once it is gone the same run finishes.
+  std::string foreignProgram = root + "\\Fremd\\RunsAgent.exe";
+  SC_HANDLE foreign = CreateServiceA(manager, "RunsAgent", "Fremder Dienst", SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                     SERVICE_ERROR_NORMAL, foreignProgram.c_str(), nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  // Whatever fails below, the foreign service does not outlive the test.
+  struct Deleter {
+    SC_HANDLE service;
+    ~Deleter() {
+      if (service) DeleteService(service), CloseServiceHandle(service);
+    }
+  } deleter{foreign};
+  decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  EXPECT_FALSE(Install(Installer("v1")));
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Ein anderes Programm hat schon einen Dienst RunsAgent"});
+  std::string path;
+  EXPECT_EQ(ServiceStartType("RunsAgent", &path), int(SERVICE_AUTO_START));
+  EXPECT_EQ(path, foreignProgram);
+  // The removal of what the aborted run placed leaves the foreign service.
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(ServiceStartType("RunsAgent", &path), int(SERVICE_AUTO_START));
+  EXPECT_EQ(path, foreignProgram);
+  ASSERT_TRUE(DeleteService(foreign));
+  CloseServiceHandle(foreign);
+  deleter.service = nullptr;
+  decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  ExpectNothingInstalled(programFolder);
+  CloseServiceHandle(manager);
 }
 
 }  // namespace

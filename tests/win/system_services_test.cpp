@@ -118,7 +118,7 @@ class ServiceTest : public testing::Test {
 
 TEST_F(ServiceTest, RegisteredStoppedWithinThePollsAndDeleted) {
   std::string name = NewName("Agent");
-  ASSERT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
+  ASSERT_EQ(RegisterService(StopsProgram.c_str(), name.c_str()), RegisterResult::Registered);
   Config config = Read(name);
   ASSERT_TRUE(config.found);
   EXPECT_EQ(config.type, DWORD(SERVICE_WIN32_OWN_PROCESS));
@@ -142,15 +142,15 @@ TEST_F(ServiceTest, RegisteredStoppedWithinThePollsAndDeleted) {
   EXPECT_TRUE(UnregisterService(name.c_str()));
   EXPECT_EQ(OpenServiceA(manager, name.c_str(), SERVICE_QUERY_STATUS), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_SERVICE_DOES_NOT_EXIST));
-  // Gone is gone: deleting again succeeds, stopping cannot.
+  // Gone is gone: deleting again succeeds, stopping finds nothing to stop.
   EXPECT_TRUE(UnregisterService(name.c_str()));
-  EXPECT_EQ(StopService(name.c_str()), StopResult::CannotStop);
+  EXPECT_EQ(StopService(name.c_str()), StopResult::NotInstalled);
   // A service that cannot even be opened (no valid name) is not reported as
   // deleted.
   EXPECT_FALSE(UnregisterService(""));
 }
 
-TEST_F(ServiceTest, AnExistingServiceStaysAsItIs) {
+TEST_F(ServiceTest, AServiceOfThatNameIsOursOnlyWhenItRunsOurFile) {
   std::string name = NewName("Existing");
   SC_HANDLE created = CreateServiceA(manager, name.c_str(), "Fremder Dienst", SERVICE_ALL_ACCESS,
                                      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
@@ -159,12 +159,34 @@ TEST_F(ServiceTest, AnExistingServiceStaysAsItIs) {
   ASSERT_NE(created, nullptr);
   CloseServiceHandle(created);
   Config before = Read(name);
-  EXPECT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
+
+  // Someone else's service is never adopted, moved or removed.
+  EXPECT_EQ(RegisterService(StopsProgram.c_str(), name.c_str()), RegisterResult::Foreign);
+  EXPECT_EQ(RegisterService(StopsProgram.c_str(), name.c_str(), StopsProgram.c_str()),
+            RegisterResult::Foreign);
+  EXPECT_EQ(ServiceRuns(name.c_str(), StopsProgram.c_str()), ServiceOwner::No);
+  auto directory = std::make_unique<PackageDirectory>();
+  RemoveService(*directory, name.c_str(), StopsProgram.c_str());
   Config after = Read(name);
+  ASSERT_TRUE(after.found);
   EXPECT_EQ(after.path, before.path);
   EXPECT_EQ(after.display, "Fremder Dienst");
   EXPECT_EQ(after.start, DWORD(SERVICE_AUTO_START));
   EXPECT_EQ(after.error, DWORD(SERVICE_ERROR_NORMAL));
+  EXPECT_TRUE(log.errors.empty());
+
+  // Ours, written in another case: kept as it is by a repair ...
+  std::string ours = NewName("Ours");
+  ASSERT_EQ(RegisterService(StopsProgram.c_str(), ours.c_str()), RegisterResult::Registered);
+  std::string upper = StopsProgram;
+  for (char& c : upper) c = FoldCase(c);
+  EXPECT_EQ(RegisterService(upper.c_str(), ours.c_str()), RegisterResult::Kept);
+  EXPECT_EQ(Read(ours).path, "\"" + StopsProgram + "\"");
+  // ... and moved to the new file by an update that moved the folder.
+  EXPECT_EQ(RegisterService(IgnoresProgram.c_str(), ours.c_str(), StopsProgram.c_str()),
+            RegisterResult::Moved);
+  EXPECT_EQ(Read(ours).path, "\"" + IgnoresProgram + "\"");
+  EXPECT_EQ(ServiceRuns(ours.c_str(), IgnoresProgram.c_str()), ServiceOwner::Yes);
 }
 
 TEST_F(ServiceTest, RemoveServiceDeletesItAndItsShortcuts) {
@@ -179,9 +201,9 @@ TEST_F(ServiceTest, RemoveServiceDeletesItAndItsShortcuts) {
   for (const std::string& link : {startLink, stopLink, other}) fixtures::WriteFile(link, "x");
   SetFileAttributesA(stopLink.c_str(), FILE_ATTRIBUTE_READONLY);
 
-  ASSERT_TRUE(RegisterService(StopsProgram.c_str(), name.c_str()));
+  ASSERT_EQ(RegisterService(StopsProgram.c_str(), name.c_str()), RegisterResult::Registered);
   StartAndWait(name);
-  RemoveService(*directory, name.c_str());
+  RemoveService(*directory, name.c_str(), StopsProgram.c_str());
   EXPECT_FALSE(Read(name).found);
   EXPECT_FALSE(fixtures::Exists(startLink));
   EXPECT_FALSE(fixtures::Exists(stopLink));
@@ -189,23 +211,30 @@ TEST_F(ServiceTest, RemoveServiceDeletesItAndItsShortcuts) {
   EXPECT_TRUE(log.errors.empty());
 }
 
-TEST_F(ServiceTest, ServiceThatIgnoresStopOrIsMissingAbortsTheRemoval) {
+TEST_F(ServiceTest, AServiceThatIgnoresStopAbortsTheRemovalAndAMissingOneIsRemoved) {
   std::string stubborn = NewName("Stubborn");
   auto directory = std::make_unique<PackageDirectory>();
-  ASSERT_TRUE(RegisterService(IgnoresProgram.c_str(), stubborn.c_str()));
+  ASSERT_EQ(RegisterService(IgnoresProgram.c_str(), stubborn.c_str()), RegisterResult::Registered);
   StartAndWait(stubborn);
-  EXPECT_THROW(RemoveService(*directory, stubborn.c_str()), AbortException);
+  EXPECT_THROW(RemoveService(*directory, stubborn.c_str(), IgnoresProgram.c_str()),
+               AbortException);
   EXPECT_EQ(log.errors,
             std::vector<std::string>{"Der Dienst " + stubborn + " konnte nicht gestoppt werden"});
   // It kept running through all the polls and is still installed.
   EXPECT_EQ(State(stubborn), DWORD(SERVICE_RUNNING));
   EXPECT_TRUE(Read(stubborn).found);
 
+  // A service deleted by someone else counts as removed; its shortcuts go.
   log.Clear();
+  fixtures::ScratchFolder start{"missing_links"};
+  directory->startMenuLinks = true;
+  directory->StartMenuFolder.Set(start.path.c_str());
   std::string missing = NewName("Missing");
-  EXPECT_THROW(RemoveService(*directory, missing.c_str()), AbortException);
-  EXPECT_EQ(log.errors,
-            std::vector<std::string>{"Der Dienst " + missing + " konnte nicht gestoppt werden"});
+  std::string startLink = start / ("Start " + missing + " Dienst.lnk");
+  fixtures::WriteFile(startLink, "x");
+  RemoveService(*directory, missing.c_str(), StopsProgram.c_str());
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_FALSE(fixtures::Exists(startLink));
 }
 
 // The access list AllowUsersToControl applies, walked entry by entry. Wine

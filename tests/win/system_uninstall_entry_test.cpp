@@ -214,10 +214,14 @@ TEST_F(UninstallEntry, Delete) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, (key + "\\sub").c_str());
   log.Clear();
   DeleteUninstallEntry();
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"Der Software Eintrag " + name + " wurde gelöscht"});
   HKEY gone;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &gone),
             ERROR_FILE_NOT_FOUND);
+  // Gone already: deleted as far as it goes, nothing to report.
+  log.Clear();
+  DeleteUninstallEntry();
+  EXPECT_TRUE(log.lines.empty());
 }
 
 }  // namespace
