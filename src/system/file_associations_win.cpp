@@ -47,6 +47,33 @@ class AssociationChanges {
   bool changed = false;
 };
 
+enum class KeyRemoval { Deleted, Kept, Failed };
+
+// Removes what is ours of HKEY_CLASSES_ROOT\path: its default value, and the
+// key itself when nothing else is left in it. A key that holds a subkey or a
+// named value of another program stays with those; a missing key counts as
+// deleted.
+KeyRemoval DeleteOwnKey(const char* path) {
+  RegistryKey key = RegistryKey::Open(HKEY_CLASSES_ROOT, path, KEY_READ | KEY_SET_VALUE);
+  if (!key) {
+    RegistryKey readable = RegistryKey::Open(HKEY_CLASSES_ROOT, path, KEY_READ);
+    return readable ? KeyRemoval::Failed : KeyRemoval::Deleted;
+  }
+  DWORD subkeys = 0, values = 0;
+  if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                       nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    return KeyRemoval::Failed;
+  bool hasDefault = key.HasValue(nullptr);
+  if (subkeys == 0 && values == (hasDefault ? 1u : 0u)) {
+    key.Close();
+    LONG result = RegDeleteKeyA(HKEY_CLASSES_ROOT, path);
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? KeyRemoval::Deleted
+                                                                     : KeyRemoval::Failed;
+  }
+  if (hasDefault && RegDeleteValueA(key.get(), nullptr) != ERROR_SUCCESS) return KeyRemoval::Failed;
+  return KeyRemoval::Kept;
+}
+
 }  // namespace
 
 void IsOurFileType(FileAssociation& association) {
@@ -95,15 +122,24 @@ bool RegisterFileType(const FileAssociation& association, const char* programFol
 
 void RestoreOldFileType(const char* extension) {
   if (!IsPlainExtension(extension)) return;
+  std::string extensionKey = ExtensionKey(extension);
+  // An extension that another program has taken since is that program's now.
+  {
+    RegistryKey current = RegistryKey::Open(HKEY_CLASSES_ROOT, extensionKey.c_str(), KEY_READ);
+    Text type;
+    if (!current) return;
+    if (current.ReadText(nullptr, type) &&
+        FileTypeName(PackageName.c_str(), extension) != type.c_str())
+      return;
+  }
   RegistryKey entry = OpenUninstallEntry();
-  if (!entry) return;
   Text old;
-  if (entry.ReadText(extension, old)) {
-    RegistryKey key =
-        RegistryKey::Create(HKEY_CLASSES_ROOT, ExtensionKey(extension).c_str(), KEY_ALL_ACCESS);
+  if (entry && entry.ReadText(extension, old)) {
+    RegistryKey key = RegistryKey::Create(HKEY_CLASSES_ROOT, extensionKey.c_str(), KEY_ALL_ACCESS);
     if (!key || !key.WriteText(nullptr, old.c_str()))
       LogErrorF("Der alte Dateityp %s konte nicht wieder hergestellt werden", extension);
-  } else if (RegDeleteKeyA(HKEY_CLASSES_ROOT, ExtensionKey(extension).c_str()) != ERROR_SUCCESS) {
+    LogMessageF("Der alte Dateityp %s wurde wieder hergestellt", extension);
+  } else if (DeleteOwnKey(extensionKey.c_str()) == KeyRemoval::Failed) {
     LogErrorF("Dateityp %s konnte nicht gelöscht werden", extension);
   }
 }
@@ -111,10 +147,9 @@ void RestoreOldFileType(const char* extension) {
 bool DeleteFileTypeKeys(const FileAssociation& association) {
   if (!IsPlainExtension(association.Extension())) return true;
   std::string type = FileTypeName(PackageName.c_str(), association.Extension());
-  if (!RegistryKey::Open(HKEY_CLASSES_ROOT, type.c_str(), KEY_READ)) return true;
   bool all = true;
   for (const std::string& key : FileTypeKeysToDelete(type.c_str()))
-    if (RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS) all = false;
+    if (DeleteOwnKey(key.c_str()) == KeyRemoval::Failed) all = false;
   return all;
 }
 
@@ -122,6 +157,7 @@ void RemoveFileType(FileAssociation& association) {
   RestoreOldFileType(association.Extension());
   if (!DeleteFileTypeKeys(association))
     LogErrorF("Die Dateizuordnung %s wurde nicht gelöscht", association.Extension());
+  LogMessageF("Die Dateizuordnung %s wurde gelöscht", association.Extension());
   ReleaseAssociation(association);
 }
 
@@ -151,6 +187,7 @@ void UpdateFileTypes(PackageDirectory& package, PackageDirectory& installed) {
       changes.Note();
       if (!RegisterFileType(chosen, package.ProgramFolder.c_str()))
         LogErrorF("Die Dateizuordnung %s konnte nicht registriert werden", chosen.Extension());
+      LogMessageF("Die Dateizuordnung %s wurde registriert", chosen.Extension());
     }
     FileAssociation* earlier = FindAssociation(installed, chosen.Extension());
     if (earlier) {

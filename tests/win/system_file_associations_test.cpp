@@ -207,7 +207,16 @@ TEST_F(FileAssociations, InstallReinstallAndRemove) {
     for (const std::string& key : FileTypeKeysToDelete(Type(extension).c_str()))
       EXPECT_EQ(DefaultOf(key), "<none>") << key;
   EXPECT_EQ(notifications.Take(), 1);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "Die Dateizuordnung " + txt + " wurde registriert",
+                           "Die Dateizuordnung " + fresh + " wurde registriert",
+                           "Die Dateizuordnung " + txt + " wurde registriert",
+                           "Die Dateizuordnung " + fresh + " wurde registriert",
+                           "Die Dateizuordnung " + fresh + " wurde gelöscht",
+                           "Der alte Dateityp " + txt + " wurde wieder hergestellt",
+                           "Die Dateizuordnung " + txt + " wurde gelöscht",
+                       }));
 }
 
 TEST_F(FileAssociations, UpdateDeselectsAndDropsTypes) {
@@ -231,58 +240,71 @@ TEST_F(FileAssociations, UpdateDeselectsAndDropsTypes) {
 
   // Nothing selected and nothing registered: nothing changes, nobody is told.
   UpdateFileTypes(context->package, context->installed);
+  log.Clear();
   RemoveAllFileTypes(context->installed);
   EXPECT_EQ(notifications.Take(), 0);
   EXPECT_EQ(DefaultOf("." + txt), oldType);
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(FileAssociations, MissingDefaultIconStopsTheRemoval) {
-  DeclareBoth(true, false);
-  UpdateFileTypes(context->package, context->installed);
-  notifications.Take();
-  ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, (Type(txt) + "\\DefaultIcon").c_str()), ERROR_SUCCESS);
-
-  EXPECT_THROW(RemoveAllFileTypes(context->installed), AbortException);
-  EXPECT_EQ(log.errors,
-            std::vector<std::string>{"Die Dateizuordnung " + txt + " wurde nicht gelöscht"});
-  // The other keys went and the former type is back; the shell is told.
-  EXPECT_EQ(DefaultOf("." + txt), oldType);
-  EXPECT_EQ(DefaultOf(Type(txt) + "\\shell\\open\\command"), "<none>");
-  EXPECT_EQ(DefaultOf(Type(txt)), "<none>");
-  EXPECT_EQ(notifications.Take(), 1);
-  // Pressing "Entfernen" again goes on with what is left.
-  log.Clear();
-  RemoveAllFileTypes(context->installed);
-  EXPECT_EQ(context->installed.associationCount, 0);
-  EXPECT_TRUE(log.lines.empty());
-}
-
-TEST_F(FileAssociations, FormerTypeThatCannotBePutBackStopsTheRemoval) {
+TEST_F(FileAssociations, KeysAlreadyGoneCountAsRemoved) {
   DeclareBoth(true, true);
   UpdateFileTypes(context->package, context->installed);
-  // .txt cannot be written any more; .fresh (no former type) cannot be
-  // deleted because another program put a key of its own under it.
-  ASSERT_TRUE(RestrictKeyToReading(HKEY_CLASSES_ROOT, ("." + txt).c_str()));
+  notifications.Take();
+  // Someone deleted a key of ours, and the whole .fresh key.
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, (Type(txt) + "\\DefaultIcon").c_str()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, ("." + fresh).c_str()), ERROR_SUCCESS);
+  log.Clear();
+  RemoveAllFileTypes(context->installed);
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  EXPECT_EQ(context->installed.associationCount, 0);
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_EQ(DefaultOf("." + fresh), "<none>");
+  for (const std::string& extension : {txt, fresh})
+    EXPECT_EQ(DefaultOf(Type(extension)), "<none>");
+  EXPECT_EQ(notifications.Take(), 1);
+}
+
+TEST_F(FileAssociations, ForeignKeysStayAndAFormerTypeThatCannotBePutBackWaitsForTheNextPress) {
+  DeclareBoth(true, true);
+  UpdateFileTypes(context->package, context->installed);
+  // Other programs added keys and a value of their own under ours.
   SetDefault("." + fresh + "\\OpenWithProgids", "");
-  struct Step {
-    int association;
-    std::string error;
-  };
-  const Step steps[] = {
-      {1, "Dateityp " + fresh + " konnte nicht gelöscht werden"},
-      {0, "Der alte Dateityp " + txt + " konte nicht wieder hergestellt werden"},
-  };
-  for (const Step& step : steps) {
-    log.Clear();
-    std::string extension = context->installed.associations[step.association].Extension();
-    EXPECT_THROW(RemoveFileType(context->installed.associations[step.association]),
-                 AbortException);
-    EXPECT_EQ(log.errors, std::vector<std::string>{step.error});
-    // Nothing after the failed step was done: the type keys are still there.
-    EXPECT_EQ(DefaultOf(Type(extension) + "\\shell\\open\\ddeexec\\Topic"), "openfile");
-  }
+  SetDefault(Type(fresh) + "\\shell\\edit\\command", "notepad.exe \"%1\"");
+  HKEY type;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, Type(fresh).c_str(), 0, KEY_SET_VALUE, &type),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(type, "FriendlyTypeName", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>("Fremd"), 6),
+            ERROR_SUCCESS);
+  RegCloseKey(type);
+  // .txt cannot be written for the moment.
+  ASSERT_TRUE(RestrictKeyToReading(HKEY_CLASSES_ROOT, ("." + txt).c_str()));
+
+  log.Clear();
+  EXPECT_THROW(RemoveAllFileTypes(context->installed), AbortException);
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Der alte Dateityp " + txt +
+                                                 " konte nicht wieder hergestellt werden"});
+  // fresh went as far as it was ours.
+  EXPECT_EQ(DefaultOf("." + fresh), "<no value>");
+  EXPECT_EQ(DefaultOf("." + fresh + "\\OpenWithProgids"), "");
+  EXPECT_EQ(DefaultOf(Type(fresh) + "\\shell\\edit\\command"), "notepad.exe \"%1\"");
+  EXPECT_EQ(DefaultOf(Type(fresh) + "\\shell\\open"), "<none>");
+  EXPECT_EQ(DefaultOf(Type(fresh) + "\\DefaultIcon"), "<none>");
+  // Nothing of txt after the failed step was done.
   EXPECT_EQ(DefaultOf("." + txt), Type(txt));
+  EXPECT_EQ(DefaultOf(Type(txt) + "\\shell\\open\\ddeexec\\Topic"), "openfile");
+
+  // The next press finishes; the foreign keys still stay.
+  OpenKeyToEveryone(HKEY_CLASSES_ROOT, ("." + txt).c_str());
+  log.Clear();
+  RemoveAllFileTypes(context->installed);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(context->installed.associationCount, 0);
+  EXPECT_EQ(DefaultOf("." + txt), oldType);
+  EXPECT_EQ(DefaultOf(Type(txt)), "<none>");
+  EXPECT_EQ(DefaultOf("." + fresh + "\\OpenWithProgids"), "");
+  EXPECT_EQ(DefaultOf(Type(fresh) + "\\shell\\edit\\command"), "notepad.exe \"%1\"");
 }
 
 TEST_F(FileAssociations, RegisteredTypesAreRecognised) {
