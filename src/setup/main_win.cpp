@@ -3,6 +3,10 @@
 #include <string_view>
 
 #include "base/windows_api.h"
+
+#include <delayimp.h>
+
+#include "base/system_library.h"
 #include "package/stub_marker.h"
 #include "setup/setup_application.h"
 
@@ -30,6 +34,13 @@ void RestrictDllSearch() {
   if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
+// The delay-loaded DLLs (COM and the shell, linked so that they load on their
+// first call) are loaded by their full System32 path as well.
+FARPROC WINAPI LoadDelayedLibrary(unsigned notice, PDelayLoadInfo info) {
+  if (notice == dliNotePreLoadLibrary) return reinterpret_cast<FARPROC>(LoadSystemLibrary(info->szDll));
+  return nullptr;
+}
+
 }  // namespace
 
 // What ends the program when an exception escapes everything (no part of the
@@ -40,6 +51,10 @@ void RestrictDllSearch() {
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
+
+// The delay-load helper's notification hook (declared with C linkage by
+// its header).
+PfnDliHook __pfnDliNotifyHook2 = LoadDelayedLibrary;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The link collects sections that nothing refers to; this reference keeps

@@ -15,3 +15,9 @@ set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED window_packages
                      RESOURCE_LOCK "display_input;start_menu" TIMEOUT 600)
 add_dependencies(${TEST_TARGET} setup)
 target_compile_definitions(${TEST_TARGET} PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
+
+# The start-up benchmark (a measurement run by hand, not a test) launches an
+# installer of that fixture against a trivial popup program.
+add_executable(setup_startup_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_startup_bench.cpp)
+target_link_libraries(setup_startup_bench PRIVATE setupcore)
+target_compile_definitions(setup_startup_bench PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
