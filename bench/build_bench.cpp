@@ -116,9 +116,10 @@ void Bench(std::uint64_t megabytes) {
   std::ofstream(folder / "nothing").close();
   std::string m = (folder / "m.toml").string();
   std::string log = (folder / "log").string();
+  fs::create_directories(folder / "empty");
   Measure({MAKESETUP_PATH, "build", (folder / "empty.toml").string(), "-o",
-           (folder / "empty.exe").string(), "--stub", MAKESETUP_DEFAULT_STUB}, log);
-  std::uint64_t overhead = fs::file_size(folder / "empty.exe") - 2;
+           (folder / "empty" / "Bench.exe").string(), "--stub", MAKESETUP_DEFAULT_STUB}, log);
+  std::uint64_t overhead = fs::file_size(folder / "empty" / "Bench.exe") - 2;
 
   std::printf("%llu MB in %d files, %u cores\n", (unsigned long long)megabytes, FileCount,
               std::max(1u, unsigned(sysconf(_SC_NPROCESSORS_ONLN))));
@@ -130,8 +131,12 @@ void Bench(std::uint64_t megabytes) {
       words.insert(words.end(), more);
       return words;
     };
-    Run one = Measure(with(base, {(folder / "one.exe").string(), "-j", "1"}), log);
-    Run all = Measure(with(base, {(folder / "all.exe").string()}), log);
+    // The output's file name goes into the installer's version information,
+    // so both builds write a file of the same name.
+    fs::create_directories(folder / "one");
+    fs::create_directories(folder / "all");
+    Run one = Measure(with(base, {(folder / "one" / "Bench.exe").string(), "-j", "1"}), log);
+    Run all = Measure(with(base, {(folder / "all" / "Bench.exe").string()}), log);
     std::string summary = ReadAll(log);
     std::size_t threads = summary.find("level");
     // Single-threaded libdeflate-gzip over the same files, one after the other.
@@ -142,8 +147,8 @@ void Bench(std::uint64_t megabytes) {
       std::printf("  level %d: a run failed\n", level);
       continue;
     }
-    bool same = ReadAll(folder / "one.exe") == ReadAll(folder / "all.exe");
-    double streams = double(fs::file_size(folder / "all.exe") - overhead);
+    bool same = ReadAll(folder / "one" / "Bench.exe") == ReadAll(folder / "all" / "Bench.exe");
+    double streams = double(fs::file_size(folder / "all" / "Bench.exe") - overhead);
     double peerStreams = double(fs::file_size(folder / "peer.gz") - FileCount * 18);
     std::printf("  level %2d  libdeflate-gzip 1 thread %7.2f s %7ld KB | makesetup -j1 %7.2f s %7ld KB"
                 " | makesetup %7.2f s %7ld KB (%s) | speed %.2fx one thread, %.2fx gzip"

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -287,10 +288,16 @@ int RunBuild(const std::vector<std::string>& arguments) {
     SetErrorPlace(manifest.PlaceOfFile(i, "source"));
     sources[i].Open(manifest.files[i].source);
     file.unpackedSize = std::uint32_t(sources[i].Size());
-    integrity.entryCrc[i + 1] = Crc32Of(sources[i].Data(), sources[i].Size());
-    // The pages just read are given back: the compressor reads them again
-    // from the page cache, and the build's memory stays bounded.
-    sources[i].Release(0, sources[i].Size());
+    // Taken a piece at a time, each piece's pages given back at once: the
+    // compressor reads them again from the page cache, and the build's
+    // memory stays bounded however big the file is.
+    Crc32 crc;
+    for (std::uint64_t at = 0; at < sources[i].Size(); at += PieceSize) {
+      std::uint64_t count = std::min(PieceSize, sources[i].Size() - at);
+      crc.Add(sources[i].Data() + at, count);
+      sources[i].Release(at, count);
+    }
+    integrity.entryCrc[i + 1] = crc.Value();
     if (!manifest.files[i].hasTime) {
       file.fileTime = sources[i].Time();
       if (latest && file.fileTime > *latest) file.fileTime = *latest;
