@@ -321,11 +321,12 @@ int RunBuild(const std::vector<std::string>& arguments) {
     const std::uint64_t room = 0xFFFFFFFFull - stubBytes.size() - layout.skin.size();
     // Peak memory stays within 64 MiB plus the largest file's stream: besides
     // the threads' work the process holds the stub, the skin block and about
-    // 5 MiB of its own (measured; counted as 6).
+    // 13 MiB of its own (measured: libraries, the embedded default skin, the
+    // stub's resources being rebuilt).
     DeflateOptions deflate;
     deflate.level = options.level;
     deflate.threads = options.threads;
-    std::uint64_t held = stubBytes.size() + layout.skin.size() + (6u << 20);
+    std::uint64_t held = stubBytes.size() + layout.skin.size() + (13u << 20);
     deflate.memory = held < (64u << 20) ? (64u << 20) - held : 0;
     // Pieces arrive in file order, each for PieceSize bytes of its file.
     BuildProgress progress;
