@@ -16,6 +16,10 @@ void MoveMouseTo(int x, int y);
 void PressLeft();
 void ReleaseLeft();
 void ClickAt(int x, int y);
+// Presses or releases the right button where the pointer is.
+void RightButton(bool down);
+// One notch of the mouse wheel, away from the user when up.
+void WheelNotch(bool up);
 // Drags with the left button from one screen position to another in steps.
 void DragFromTo(int fromX, int fromY, int toX, int toY, int steps = 4);
 void KeyDownUp(std::uint8_t virtualKey, bool down);

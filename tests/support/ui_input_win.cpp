@@ -69,6 +69,20 @@ void ReleaseLeft() {
   PumpFor(30);
 }
 
+void RightButton(bool down) {
+  SendMouse(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP);
+  PumpFor(50);
+}
+
+void WheelNotch(bool up) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  input.mi.mouseData = DWORD(up ? WHEEL_DELTA : -WHEEL_DELTA);
+  SendInput(1, &input, sizeof input);
+  PumpFor(50);
+}
+
 void ClickAt(int x, int y) {
   MoveMouseTo(x, y);
   PressLeft();

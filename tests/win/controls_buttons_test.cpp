@@ -37,14 +37,6 @@ const DialogRecord Template[] = {
     {504, RadioButtonKind, 0, 20, 160, 100, 13, "Vier"},
 };
 
-void RightButton(bool down) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-  SendInput(1, &input, sizeof input);
-  PumpFor(30);
-}
-
 class ControlsButtons : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -52,23 +52,6 @@ class ListDialog : public Dialog {
   void Command(int code, int source) override { commands.emplace_back(code, source); }
 };
 
-void RightButton(bool down) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-  SendInput(1, &input, sizeof input);
-  PumpFor(50);
-}
-
-void WheelNotch(bool up) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-  input.mi.mouseData = DWORD(up ? WHEEL_DELTA : -WHEEL_DELTA);
-  SendInput(1, &input, sizeof input);
-  PumpFor(50);
-}
-
 // The last column with ink of a text drawn by the platform in the normal
 // font with its width table's advances, black on white, from x 0; -1 for no
 // ink.

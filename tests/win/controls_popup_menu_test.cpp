@@ -51,14 +51,6 @@ class OwnerView : public View {
   }
 };
 
-void RightButton(bool down) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-  SendInput(1, &input, sizeof input);
-  PumpFor(30);
-}
-
 void RightClickAt(int x, int y) {
   MoveMouseTo(x, y);
   RightButton(true);

@@ -59,15 +59,6 @@ class PatternView : public ScrollView {
   }
 };
 
-void Wheel(bool up) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-  input.mi.mouseData = DWORD(up ? WHEEL_DELTA : -WHEEL_DELTA);
-  SendInput(1, &input, sizeof input);
-  PumpFor(50);
-}
-
 class ScrollViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -324,11 +315,11 @@ TEST_F(ScrollViews, TheWheelScrollsATenthOfTheViewOnlyWithTheVerticalBar) {
   view.SetContentSize(300, 2000);
   Show();
   MoveMouseTo(ScreenX(100), ScreenY(80));
-  Wheel(false);
+  WheelNotch(false);
   EXPECT_EQ(view.scrollY, 13);
-  Wheel(false);
+  WheelNotch(false);
   EXPECT_EQ(view.scrollY, 26);
-  Wheel(true);
+  WheelNotch(true);
   EXPECT_EQ(view.scrollY, 13);
   PumpFor(50);
   EXPECT_EQ(ContentYAt(100, 50), 13 + 30);
@@ -337,7 +328,7 @@ TEST_F(ScrollViews, TheWheelScrollsATenthOfTheViewOnlyWithTheVerticalBar) {
   view.SetContentSize(300, 100);
   ASSERT_FALSE(view.frame.vertical.visible);
   MoveMouseTo(ScreenX(101), ScreenY(81));
-  Wheel(false);
+  WheelNotch(false);
   EXPECT_EQ(view.scrollY, 0);
   EXPECT_EQ(view.scrollX, 0);
 }

@@ -73,14 +73,6 @@ class TreeDialog : public Dialog {
   }
 };
 
-void RightButton(bool down) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-  SendInput(1, &input, sizeof input);
-  PumpFor(50);
-}
-
 // How a row must look: its depth, its sign picture, and the cells of the
 // columns left of the sign from column 0 ('|' a connector, '.' an empty cell).
 struct RowLook {
