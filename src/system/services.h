@@ -33,7 +33,9 @@ enum class StopResult {
   NotInstalled = 3,    // there is no service of that name
 };
 
-// Sends the stop request and polls 50 times, 200 ms apart (about 10 seconds).
+// Sends the stop request and polls 50 times, 200 ms apart (about 10 seconds);
+// once stopped, waits up to 30 seconds more for the service's process to end,
+// so that its program file is no longer in use.
 StopResult StopService(const char* serviceName);
 
 // Deletes the service; true also when there is no service of that name.

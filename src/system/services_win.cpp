@@ -36,6 +36,24 @@ struct SidDeleter {
   void operator()(void* sid) const { FreeSid(sid); }
 };
 
+// Owns a process handle.
+class ProcessHandle {
+ public:
+  explicit ProcessHandle(HANDLE handle) : handle(handle) {}
+  ~ProcessHandle() {
+    if (handle) CloseHandle(handle);
+  }
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+  HANDLE get() const { return handle; }
+  explicit operator bool() const { return handle != nullptr; }
+
+ private:
+  HANDLE handle;
+};
+
+constexpr DWORD ProcessExitMilliseconds = 30000;
 constexpr int StopPolls = 50;
 constexpr DWORD StopPollMilliseconds = 200;
 
@@ -179,9 +197,18 @@ StopResult StopService(const char* serviceName) {
     return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? StopResult::NotInstalled
                                                           : StopResult::CannotStop;
 
+  SERVICE_STATUS_PROCESS running = {};
+  DWORD needed = 0;
+  if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO,
+                            reinterpret_cast<BYTE*>(&running), sizeof running, &needed))
+    return StopResult::CannotStop;
+  if (running.dwCurrentState == SERVICE_STOPPED) return StopResult::AlreadyStopped;
+  // A service reports "stopped" before its process has ended; its program
+  // file stays mapped until then, so the process is waited for as well.
+  ProcessHandle process(running.dwProcessId
+                            ? OpenProcess(SYNCHRONIZE, FALSE, running.dwProcessId)
+                            : nullptr);
   SERVICE_STATUS status = {};
-  if (!QueryServiceStatus(service.get(), &status)) return StopResult::CannotStop;
-  if (status.dwCurrentState == SERVICE_STOPPED) return StopResult::AlreadyStopped;
   if (!ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) return StopResult::CannotStop;
 
   for (int poll = 0; poll < StopPolls; ++poll) {
@@ -192,6 +219,9 @@ StopResult StopService(const char* serviceName) {
       ChangeServiceConfigA(service.get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START,
                            SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
                            nullptr, nullptr);
+      // Bounded: a process that hangs on after its service stopped leaves its
+      // file for the next press to delete.
+      if (process) WaitForSingleObject(process.get(), ProcessExitMilliseconds);
       return StopResult::Stopped;
     }
     Sleep(StopPollMilliseconds);

@@ -94,6 +94,19 @@ class ServiceTest : public testing::Test {
     return status.dwCurrentState;
   }
 
+  // The running service's process, opened for waiting; null when none runs.
+  HANDLE ServiceProcess(const std::string& name) {
+    SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_QUERY_STATUS);
+    if (!service) return nullptr;
+    SERVICE_STATUS_PROCESS process = {};
+    DWORD needed = 0;
+    BOOL read = QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO,
+                                     reinterpret_cast<BYTE*>(&process), sizeof process, &needed);
+    CloseServiceHandle(service);
+    if (!read || process.dwProcessId == 0) return nullptr;
+    return OpenProcess(SYNCHRONIZE, FALSE, process.dwProcessId);
+  }
+
   // The setup never starts a service; the test does, as the user would.
   void StartAndWait(const std::string& name) {
     SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_START);
@@ -135,7 +148,12 @@ TEST_F(ServiceTest, RegisteredStoppedWithinThePollsAndDeleted) {
   // to manual start.
   SetStartType(name, SERVICE_AUTO_START);
   StartAndWait(name);
+  HANDLE process = ServiceProcess(name);
+  ASSERT_NE(process, nullptr);
   EXPECT_EQ(StopService(name.c_str()), StopResult::Stopped);
+  // Its process has ended too: the program file is free to be deleted.
+  EXPECT_EQ(WaitForSingleObject(process, 0), DWORD(WAIT_OBJECT_0));
+  CloseHandle(process);
   EXPECT_EQ(State(name), DWORD(SERVICE_STOPPED));
   EXPECT_EQ(Read(name).start, DWORD(SERVICE_DEMAND_START));
 
