@@ -3,11 +3,13 @@
 // command line, and no output file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "native/makesetup_run.h"
 #include "package/package_directory.h"
+#include "package/package_writer.h"
 
 namespace {
 
@@ -314,6 +316,75 @@ TEST_F(MakesetupErrors, BadInstallers) {
   RunResult directoryGiven = RunMakesetup("list " + Quote(folder));
   EXPECT_EQ(directoryGiven.status, 1);
   OneLine(directoryGiven.error);
+}
+
+// Every file is written under a part name and renamed when all are complete:
+// a failure leaves nothing of the run, not even an older file it would have
+// replaced, and folders it made are gone again.
+TEST_F(MakesetupErrors, FailedExtractionLeavesNothing) {
+  WriteBytes(folder / "m.toml", Head + Tool + "[[file]]\nsource = \"big.txt\"\nfolder = \"data\"\n");
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "Zeile " + std::to_string(i) + "\n";
+  WriteBytes(folder / "big.txt", text);
+  fs::path good = folder / "good.exe";
+  ASSERT_EQ(RunMakesetup("build " + Quote(folder / "m.toml") + " -o " + Quote(good)).status, 0);
+  PackageDirectory directory;
+  ASSERT_TRUE(ReadPackageDirectory(directory, good.c_str()));
+  std::string damaged = ReadBytes(good);
+  damaged[directory.entries[2]->dataOffset] = char(0x07);  // a block of the reserved type
+  fs::path bad = folder / "bad.exe";
+  WriteBytes(bad, damaged);
+
+  auto filesIn = [](const fs::path& root) {
+    std::vector<std::string> names;
+    for (auto& entry : fs::recursive_directory_iterator(root))
+      names.push_back(fs::relative(entry.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  fs::path fresh = folder / "neu" / "x";
+  EXPECT_EQ(RunMakesetup("extract " + Quote(bad) + " " + Quote(fresh)).status, 1);
+  EXPECT_FALSE(fs::exists(folder / "neu"));
+
+  fs::path old = folder / "alt";
+  fs::create_directories(old / "program");
+  WriteBytes(old / "program" / "tool.exe", "alt");
+  EXPECT_EQ(RunMakesetup("extract " + Quote(bad) + " " + Quote(old)).status, 1);
+  EXPECT_EQ(filesIn(old), (std::vector<std::string>{"program", "program/tool.exe"}));
+  EXPECT_EQ(ReadBytes(old / "program" / "tool.exe"), "alt");
+
+  RunResult done = RunMakesetup("extract " + Quote(good) + " " + Quote(old));
+  ASSERT_EQ(done.status, 0) << done.error;
+  EXPECT_EQ(filesIn(old), (std::vector<std::string>{"data", "data/big.txt", "program",
+                                                     "program/tool.exe", "skin.bin"}));
+  EXPECT_EQ(ReadBytes(old / "program" / "tool.exe"), "tool");
+  EXPECT_EQ(ReadBytes(old / "data" / "big.txt"), text);
+}
+
+// Bytes without a character in Windows-1252 would all become U+FFFD, so that
+// one file would overwrite another: such a name is refused before anything is
+// written.
+TEST_F(MakesetupErrors, ExtractRefusesNamesWithoutCharacters) {
+  PackageLayout layout;
+  layout.name = "Demo";
+  layout.versionMajor = 1;
+  layout.skin.assign(12000, 0);
+  for (const char* name : {"a\x81.txt", "a\x8D.txt"}) {
+    PackageFile file;
+    file.name = name;
+    file.unpackedSize = 3;
+    file.data = {0x4B, 0x4C, 0x4A, 0x06, 0x00};  // "abc"
+    layout.files.push_back(file);
+  }
+  std::vector<std::uint8_t> image = BuildPackageImage({'M', 'Z'}, layout);
+  fs::path installer = folder / "namen.exe";
+  WriteBytes(installer, std::string(image.begin(), image.end()));
+  RunResult run = RunMakesetup("extract " + Quote(installer) + " " + Quote(folder / "x"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(OneLine(run.error).find("entry 1 (a\xEF\xBF\xBD.txt): the name holds a byte"),
+            std::string::npos)
+      << run.error;
+  EXPECT_FALSE(fs::exists(folder / "x"));
 }
 
 // What asks for help or the version answers on stdout with status 0.

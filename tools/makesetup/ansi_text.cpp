@@ -116,3 +116,9 @@ std::string StrictAnsiToUtf8(const std::string& text) {
   }
   return out;
 }
+
+std::optional<std::string> ExactAnsiToUtf8(const std::string& text) {
+  for (char c : text)
+    if (CodePointOf(static_cast<unsigned char>(c)) == 0 && c != 0) return std::nullopt;
+  return StrictAnsiToUtf8(text);
+}
