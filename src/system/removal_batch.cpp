@@ -4,9 +4,47 @@
 
 namespace {
 
-std::string Quoted(const std::string& path) {
+std::string FolderOf(const std::string& path) {
+  std::size_t cut = path.rfind('\\');
+  return path.substr(0, cut == std::string::npos ? 0 : cut);
+}
+
+// The copy's folder, then its parents from the innermost outwards; a cut at
+// the third character or earlier would be a drive root and is never listed.
+std::vector<std::string> FoldersToRemove(const std::string& program) {
+  std::vector<std::string> folders{FolderOf(program)};
+  std::string parent = folders[0];
+  for (;;) {
+    std::size_t cut = parent.rfind('\\');
+    if (cut == std::string::npos || cut <= 2) break;
+    parent.resize(cut);
+    folders.push_back(parent);
+  }
+  return folders;
+}
+
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The program, then the folders to remove, each with the variable that
+// carries it when it is not plain ASCII.
+std::vector<BatchVariable> Paths(const char* programPath) {
+  std::vector<BatchVariable> paths{{RemovalBatchProgramVariable, programPath}};
+  std::vector<std::string> folders = FoldersToRemove(programPath);
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    paths.push_back({RemovalBatchFolderVariable + std::to_string(i + 1), folders[i]});
+  return paths;
+}
+
+// A path as the batch writes it: in quotes, with "%" doubled so that nothing
+// expands; a path that is not plain ASCII as the reference to its variable.
+std::string Quoted(const BatchVariable& path) {
+  if (!IsAscii(path.value)) return "\"%" + path.name + "%\"";
   std::string text = "\"";
-  for (char c : path) {
+  for (char c : path.value) {
     text += c;
     if (c == '%') text += '%';
   }
@@ -15,25 +53,21 @@ std::string Quoted(const std::string& path) {
 
 }  // namespace
 
+std::vector<BatchVariable> RemovalBatchVariables(const char* programPath) {
+  std::vector<BatchVariable> variables;
+  for (BatchVariable& path : Paths(programPath))
+    if (!IsAscii(path.value)) variables.push_back(std::move(path));
+  return variables;
+}
+
 std::string RemovalBatchText(const char* programPath) {
-  std::string program = programPath;
-  std::string folder = program.substr(0, program.rfind('\\') == std::string::npos
-                                             ? 0
-                                             : program.rfind('\\'));
+  std::vector<BatchVariable> paths = Paths(programPath);
   std::string text;
+  text += "setlocal DisableDelayedExpansion\r\n";
   text += ":Repeat\r\n";
-  text += "Del " + Quoted(program) + " \r\n";
-  text += "if exist " + Quoted(program) + " goto Repeat\r\n";
-  text += "rmdir " + Quoted(folder) + "\r\n";
-  // Parents from the innermost outwards; a cut at the third character or
-  // earlier would be a drive root and is never removed.
-  std::string parent = folder;
-  for (;;) {
-    std::size_t cut = parent.rfind('\\');
-    if (cut == std::string::npos || cut <= 2) break;
-    parent.resize(cut);
-    text += "rmdir " + Quoted(parent) + "\r\n";
-  }
+  text += "Del " + Quoted(paths[0]) + " \r\n";
+  text += "if exist " + Quoted(paths[0]) + " goto Repeat\r\n";
+  for (std::size_t i = 1; i < paths.size(); ++i) text += "rmdir " + Quoted(paths[i]) + "\r\n";
   text += "del %0";
   return text;
 }

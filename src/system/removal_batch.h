@@ -4,18 +4,36 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// Lines separated by CR LF, no line end after the last:
+// The command interpreter reads a batch file in the console's OEM code page,
+// in which the setup's ANSI bytes of a name such as "Büro" are other letters.
+// A path that is not plain ASCII therefore reaches the batch through an
+// environment variable that the setup sets for the batch's process: values
+// arrive as the platform's wide text, and Windows does not expand them again.
+// A plain ASCII path is written into the text, with "%" doubled (the
+// interpreter expands "%...%" even inside quotes). The batch turns delayed
+// expansion off, so that "!" in a name stays what it is.
+struct BatchVariable {
+  std::string name;
+  std::string value;
+};
+inline constexpr const char* RemovalBatchProgramVariable = "TrelvikRemoveProgram";
+inline constexpr const char* RemovalBatchFolderVariable = "TrelvikRemoveFolder";
+
+// Lines separated by CR LF, no line end after the last, plain ASCII:
+//   setlocal DisableDelayedExpansion
 //   :Repeat
-//   Del "P" 
-//   if exist "P" goto Repeat
-//   rmdir "F"
-//   rmdir "<each parent of F, innermost first, never a drive root>"
+//   Del P 
+//   if exist P goto Repeat
+//   rmdir F1
+//   rmdir F2, F3, ...   (each parent of F1, innermost first, never a drive root)
 //   del %0
-// P is the program's full path, F its folder. A "%" in a path is doubled:
-// the command interpreter expands "%...%" even inside quotes, which would
-// make the batch delete something else.
+// P is the program's full path, F1 its folder; each is "the path" or, when it
+// is not plain ASCII, "%TrelvikRemoveProgram%", "%TrelvikRemoveFolder1%", ...
 std::string RemovalBatchText(const char* programPath);
+// The variables that the batch of programPath refers to, with their values.
+std::vector<BatchVariable> RemovalBatchVariables(const char* programPath);
 
 // The name of the batch file.
 inline constexpr const char* RemovalBatchName = "_uninst.bat";
@@ -34,7 +52,8 @@ inline constexpr const char* BatchFolderSecurity = "D:P(A;OICI;FA;;;SY)(A;OICI;F
 // reused. Returns false when no folder could be made.
 bool CreateBatchFolder(Text& folder);
 
-// Writes the removal batch for the running program into a new batch folder
+// Writes the removal batch for the running program into a new batch folder,
+// sets its variables in this process's environment (the batch inherits them)
 // and starts it hidden through the shell; batchPath receives the batch's path.
 // Failures are not reported (the program is ending and the copy simply
 // stays); the result tells whether the batch was started.

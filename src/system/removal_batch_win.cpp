@@ -79,6 +79,8 @@ bool WriteRemovalBatch(const char* programPath, Text* batchPath) {
   CloseHandle(file);
   if (!ok || written != text.size()) return false;
   if (batchPath) *batchPath = batch;
+  for (const BatchVariable& variable : RemovalBatchVariables(programPath))
+    if (!SetEnvironmentVariableA(variable.name.c_str(), variable.value.c_str())) return false;
   // Values above 32 mean the shell started it.
   return reinterpret_cast<INT_PTR>(
              ShellExecuteA(nullptr, "open", batch.c_str(), nullptr, folder.c_str(), SW_HIDE)) > 32;

@@ -167,6 +167,22 @@ class Runs : public ::testing::Test {
     return UninstallRun(Context.installed, keepData, Context.removalPending);
   }
 
+  // The program ends: the batch for copy starts while copy is still held open
+  // (running, closed here), waits for the file, removes it and the folders up
+  // to gone, and then itself.
+  void RunBatchAtEnd(const std::string& copy, HANDLE running, const std::string& gone) {
+    Text batch;
+    ASSERT_TRUE(WriteRemovalBatch(copy.c_str(), &batch));
+    Sleep(500);
+    CloseHandle(running);
+    Context.removalPending = false;
+    for (int i = 0; i < 300 && Exists(gone); ++i) Sleep(100);
+    for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
+    std::string batchFolder = batch.c_str();
+    RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+  }
+
   std::string Copy() const { return Context.installed.ProgramFolder.c_str() + std::string("\\RunsDemo_Setup.exe"); }
 
   std::string StartMenu(bool allUsers = true) {
@@ -428,17 +444,35 @@ TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {
 
   // The program ends: the batch waits for the file, then removes the copy,
   // the folder and its empty parents.
-  Text batch;
-  ASSERT_TRUE(WriteRemovalBatch(copy.c_str(), &batch));
-  Sleep(500);
-  CloseHandle(running);
-  Context.removalPending = false;
-  for (int i = 0; i < 300 && Exists(programFolder); ++i) Sleep(100);
-  for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
+  RunBatchAtEnd(copy, running, programFolder);
   ExpectNothingInstalled(programFolder);
-  EXPECT_FALSE(Exists(batch.c_str()));
-  std::string batchFolder = batch.c_str();
-  RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+}
+
+// A package named "Büro" installed into C:\Apps\Büro: the batch that the
+// copy leaves at its end removes the copy, the folder and C:\Apps, whatever
+// code page the command interpreter reads it in.
+TEST_F(Runs, RemovalOfAPackageWithUmlautsInFolderAndName) {
+  const std::string apps = "C:\\Apps", folder = apps + "\\B\xFCro";
+  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\B\xFC" "ro";
+  ASSERT_FALSE(Exists(apps)) << "the test needs C:\\Apps for itself";
+  ModeDecision decision = Start(Installer("buero"));
+  Choose(decision, folder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("buero"))) << ::testing::PrintToString(log.lines);
+  std::string copy = folder + "\\B\xFC" "ro_Setup.exe";
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, key, "UninstallString"), "\"" + copy + "\"");
+
+  Start(copy);
+  HANDLE running = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Context.removalPending);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
+  RunBatchAtEnd(copy, running, apps);
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(Exists(apps));
+  SHFileOperationRemove(apps);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
 }
 
 // A package name with letters of code page 1252 and punctuation names the

@@ -69,40 +69,60 @@ TEST(RemovalBatchFolder, AccessListIsSystemAndAdministratorsOnly) {
   LocalFree(descriptor);
 }
 
+// The names a package and the folder fields allow, umlauts in the folder and
+// in the package name included, run through the real command interpreter.
+// Wine's interpreter expands "%" once more inside a variable's value (Windows
+// does not), so the paths with an umlaut hold no "%" here.
 TEST(RemovalBatchFolder, BatchRemovesCopyFolderAndEmptyParentsThenItself) {
-  // C:\<unique>\keep\Apps\Demo\Demo_Setup.exe, with a file in keep so that
-  // the walk stops there.
-  std::string root = "C:\\" + UniqueName("batchrun");
-  std::string keep = root + "\\keep", apps = keep + "\\Ap%ps%", demo = apps + "\\Demo";
-  std::string program = demo + "\\Demo_Setup.exe";
-  for (const std::string& folder : {root, keep, apps, demo})
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-  ASSERT_TRUE(WriteWholeFile(program, "MZ"));
-  ASSERT_TRUE(WriteWholeFile(keep + "\\other.txt", "stays"));
+  struct Case {
+    const char* apps;     // a parent that goes too
+    const char* program;  // the copy's folder and name
+  };
+  const Case cases[] = {
+      {"Ap%ps%", "Demo\\Demo_Setup.exe"},
+      {"Apps", "B\xFCro\\B\xFCro_Setup.exe"},
+      {"A & (x) ^!a!", "Gr\xF6\xDF" "e & (x) ^!a!\\\xC4rger_Setup.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    // C:\<unique>\keep\<apps>\<folder>\<name>, with a file in keep so that
+    // the walk stops there.
+    std::string root = "C:\\" + UniqueName("batchrun");
+    std::string keep = root + "\\keep", apps = keep + "\\" + c.apps;
+    std::string program = apps + "\\" + c.program;
+    std::string demo = program.substr(0, program.rfind('\\'));
+    for (const std::string& folder : {root, keep, apps, demo})
+      ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    ASSERT_TRUE(WriteWholeFile(program, "MZ"));
+    ASSERT_TRUE(WriteWholeFile(keep + "\\other.txt", "stays"));
 
-  // Hold the program open like the running setup: the batch has to wait.
-  HANDLE running = CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(running, INVALID_HANDLE_VALUE);
-  Text batch;
-  ASSERT_TRUE(WriteRemovalBatch(program.c_str(), &batch));
-  Sleep(1500);
-  EXPECT_TRUE(Exists(program));
-  CloseHandle(running);
+    // Hold the program open like the running setup: the batch has to wait.
+    HANDLE running = CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    Text batch;
+    ASSERT_TRUE(WriteRemovalBatch(program.c_str(), &batch));
+    Sleep(1500);
+    EXPECT_TRUE(Exists(program));
+    CloseHandle(running);
 
-  for (int i = 0; i < 300 && Exists(apps); ++i) Sleep(100);
-  EXPECT_FALSE(Exists(program));
-  EXPECT_FALSE(Exists(demo));
-  EXPECT_FALSE(Exists(apps));
-  EXPECT_TRUE(Exists(keep + "\\other.txt"));
-  for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
-  EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
-  std::string batchFolder = batch.c_str();
-  RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+    for (int i = 0; i < 300 && Exists(apps); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(program));
+    EXPECT_FALSE(Exists(demo));
+    EXPECT_FALSE(Exists(apps));
+    EXPECT_TRUE(Exists(keep + "\\other.txt"));
+    for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
+    std::string batchFolder = batch.c_str();
+    RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
 
-  DeleteFileA((keep + "\\other.txt").c_str());
-  RemoveDirectoryA(keep.c_str());
-  RemoveDirectoryA(root.c_str());
+    DeleteFileA(program.c_str());
+    RemoveDirectoryA(demo.c_str());
+    RemoveDirectoryA(apps.c_str());
+    DeleteFileA((keep + "\\other.txt").c_str());
+    RemoveDirectoryA(keep.c_str());
+    RemoveDirectoryA(root.c_str());
+  }
 }
 
 }  // namespace
