@@ -51,7 +51,8 @@ std::uint16_t FileTypeOfName(const char* name);
 // True when the platform reports attributes for the path (a file or a folder).
 bool PathExists(const char* path);
 // Creates the folder and any missing parents. An existing folder is success
-// and logs nothing.
+// and logs nothing, unless the folder itself is a link (a junction or a
+// symbolic link): that is refused with its own line.
 bool CreateFolder(const char* path, OnSuccess report);
 // Removes the folder with everything in it. Links inside it (junctions and
 // symbolic links) are removed as links, never entered. A missing folder gives

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* FolderCreated = "Verzeichnis kreiert: %s";
 constexpr const char* FolderNotCreated = "Verzeichnis NICHT kreiert: %s";
+constexpr const char* FolderIsLink = "Verzeichnis ist ein Verweis auf ein anderes Verzeichnis: %s";
 constexpr const char* FolderRemoved = "Verzeichnis gelöscht: %s";
 constexpr const char* FolderNotRemoved = "Verzeichnis NICHT gelöscht: %s";
 constexpr const char* FileNotDeleted = "Datei NICHT gelöscht: %s";
@@ -126,7 +127,16 @@ bool CreateFolder(const char* path, OnSuccess report) {
       // of that name is no folder to install into. Any other refusal is a
       // failure too unless the folder is there anyway (a drive root answers
       // "access denied"); a folder that was not made is never reported made.
-      if (IsFolder(path)) return true;
+      // A folder that is a link (a junction or a symbolic link, which a user
+      // may have put where the setup installs) is refused: the elevated setup
+      // would write and delete in whatever it points to.
+      DWORD attributes = GetFileAttributesA(path);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        LogMessageF(FolderIsLink, path);
+      } else if (IsFolder(path)) {
+        return true;
+      }
       created = false;
     }
     if (!created) {
@@ -213,9 +223,12 @@ bool OpenedAsNamed(void* handle, const char* path) {
   if (information.nNumberOfLinks > 1) return false;
   // A link that the platform does not report as a reparse point (Wine shows
   // Unix symbolic links to files as plain files) still ends elsewhere.
-  const char* name = std::strrchr(path, '\\');
+  char full[MAX_PATH * 2 + 8];
+  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return false;
+  const char* name = std::strrchr(full, '\\');
   if (!name) return false;
-  std::string folderPath(path, std::size_t(name - path));
+  std::string folderPath(full, std::size_t(name - full));
   if (folderPath.size() == 2 && folderPath[1] == ':') folderPath += '\\';
   HANDLE folder = CreateFileA(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -17,8 +17,11 @@ enum class OpenMode : int {
 
 enum class SetTimeResult { Done, WriteFault, Failed };
 
-// CreateForWrite first clears the path's attributes so a read-only file can be
-// replaced. Returns 0 when the file cannot be opened.
+// CreateForWrite clears a read-only file's attributes so it can be replaced,
+// and never writes through a link: on Windows a symbolic link, junction or
+// second hard link at the name is refused with the line "Datei ist ein
+// Verweis auf eine andere Datei: %s". Returns 0 when the file cannot be
+// opened.
 PlatformHandle PlatformOpen(const char* name, OpenMode mode);
 void PlatformClose(PlatformHandle handle);
 bool PlatformRead(PlatformHandle handle, void* buffer, std::uint32_t count, std::uint32_t* got);

@@ -1,9 +1,65 @@
 #include "base/windows_api.h"
 #include "files/platform_file.h"
 
+#include "files/log.h"
+#include "files/paths.h"
+
 namespace {
 
 HANDLE ToHandle(PlatformHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Opens the name itself, never what a link there points to; folders open
+// only with folders.
+HANDLE OpenAsItself(const char* name, DWORD access, DWORD disposition, DWORD folders = 0) {
+  return CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | folders, nullptr);
+}
+
+// A read-only plain file at the name loses the attribute, so that it can be
+// replaced. A link at the name (a symbolic link, a junction, a second hard
+// link) is refused: the elevated setup writes nothing through it, and it does
+// not delete it either, since on some systems (Wine) deleting a link deletes
+// what it points to. False when the name cannot be written.
+bool PrepareName(const char* name) {
+  HANDLE handle = OpenAsItself(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool plain = OpenedAsNamed(handle, name);
+  bool cleared = false;
+  if (plain) {
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    cleared = SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+  }
+  CloseHandle(handle);
+  if (!plain) LogMessageF("Datei ist ein Verweis auf eine andere Datei: %s", name);
+  return cleared;
+}
+
+// Write access to the plain file of that name, created when missing: a link
+// is never written through, whatever the platform reports of it (see
+// OpenedAsNamed). Not truncated yet.
+HANDLE OpenPlainForWrite(const char* name) {
+  const DWORD access = GENERIC_WRITE | FILE_WRITE_ATTRIBUTES;
+  HANDLE handle = OpenAsItself(name, access, OPEN_ALWAYS);
+  if (handle == INVALID_HANDLE_VALUE || !OpenedAsNamed(handle, name)) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!PrepareName(name)) return INVALID_HANDLE_VALUE;
+    handle = OpenAsItself(name, access, OPEN_ALWAYS);
+    if (handle != INVALID_HANDLE_VALUE && !OpenedAsNamed(handle, name)) {
+      CloseHandle(handle);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  // A read-only file that could be opened anyway (the platform may let an
+  // administrator) is replaced as a plain one.
+  if (handle != INVALID_HANDLE_VALUE) {
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+  }
+  return handle;
+}
 
 }  // namespace
 
@@ -13,10 +69,15 @@ PlatformHandle PlatformOpen(const char* name, OpenMode mode) {
     handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   } else {
-    // Failure is ignored: the file may not exist yet.
-    SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL);
-    handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The elevated setup writes into folders that a user may have prepared:
+    // the file is opened as what it is, checked, and only then emptied.
+    handle = OpenPlainForWrite(name);
+    LARGE_INTEGER start = {};
+    if (handle != INVALID_HANDLE_VALUE &&
+        (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))) {
+      CloseHandle(handle);
+      handle = INVALID_HANDLE_VALUE;
+    }
   }
   if (handle == INVALID_HANDLE_VALUE) return 0;
   return reinterpret_cast<PlatformHandle>(handle);

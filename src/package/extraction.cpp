@@ -34,6 +34,10 @@ UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const Packa
   }
   if (filled > 0) write(buffer, filled);
   if (remaining > 0) return UnpackResult::Short;
+  // The stream must end with the declared size: one that would give more is
+  // damaged, like one that gives less.
+  std::uint8_t beyond;
+  if (inflater.Inflate(&beyond, 1) != 0) return UnpackResult::Long;
   // A damaged stored block decodes without complaint: only the recorded CRC
   // tells that the file is not what the publisher packed.
   return entry.checked && crc.Value() != entry.crc ? UnpackResult::Damaged : UnpackResult::Good;
@@ -60,8 +64,10 @@ void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry
   } catch (const DecodeError&) {
     result = UnpackResult::Short;
   }
-  // A stream that ends early would leave a cut file that looks complete.
-  if (result == UnpackResult::Short) LogErrorF("Lesefehler in der Datei: %s", source.Name());
+  // A stream that ends early would leave a cut file that looks complete (and
+  // one that goes on, a file other than the publisher's).
+  if (result == UnpackResult::Short || result == UnpackResult::Long)
+    LogErrorF("Lesefehler in der Datei: %s", source.Name());
   if (result == UnpackResult::Damaged) LogErrorF(DamagedFileText, entry.name.c_str());
 }
 

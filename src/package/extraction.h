@@ -23,13 +23,13 @@ inline constexpr unsigned ExtractWriteSize = 256 * 1024;
 // The line of a file whose unpacked bytes do not match the recorded CRC.
 inline constexpr char DamagedFileText[] = "Prüfsummenfehler in der Datei: %s";
 
-enum class UnpackResult { Good, Short, Damaged };
+enum class UnpackResult { Good, Short, Long, Damaged };
 
 // Decodes an entry's data from source (moved to the entry's data here) into
 // buffer, asking the decoder for at most chunkSize bytes at a time, and hands
 // the collected bytes to write whenever less than chunkSize room is left and
 // at the end (chunkSize <= bufferSize). Short: the stream ended before the
-// entry's size; Damaged: the bytes do not match the entry's recorded CRC. A
+// entry's size; Long: it goes on past it; Damaged: the bytes do not match the entry's recorded CRC. A
 // broken stream raises the decoder's DecodeError; a failure of the package
 // file has been logged by the file layer and aborts.
 UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,

@@ -86,18 +86,25 @@ void DecodeEntry(Cursor& cursor, PackageEntry& entry) {
   TakeText(record + EntryFixedSize, length - EntryFixedSize, entry.name);
 }
 
-// Checks what the model's users rely on: names are safe relative paths, and
-// every carried data area lies before the directory.
-void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& place) {
+// Checks what the model's users rely on: names are safe relative paths, only
+// program-folder files are services (a service's program must sit where only
+// administrators can change it), and the data areas lie one after the other
+// between the skin block and the directory, so that no stream is read from
+// the setup program, from the skin block, from another entry's area or from
+// the directory. A carried stream has at least one byte, so its area starts
+// before the directory. dataStart is where the next carried area may start.
+void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& place,
+                std::uint64_t& dataStart) {
   if (index == 0) {
-    if (std::uint64_t(entry.dataOffset) + entry.unpackedSize > place.offset) Invalid();
+    dataStart = std::uint64_t(entry.dataOffset) + entry.unpackedSize;
+    if (dataStart > place.offset) Invalid();
     return;
   }
   if (EntryNameProblem(entry.name.c_str())) Invalid();
-  // Services run from the program folder only.
   if (entry.service && entry.folderKind != std::uint8_t(FolderKind::Program)) Invalid();
-  if (entry.folderKind != std::uint8_t(FolderKind::DataOnly) && entry.dataOffset > place.offset)
-    Invalid();
+  if (entry.folderKind == std::uint8_t(FolderKind::DataOnly)) return;
+  if (entry.dataOffset < dataStart || entry.dataOffset >= place.offset) Invalid();
+  dataStart = entry.dataOffset;
 }
 
 void DecodeAssociation(Cursor& cursor, std::uint16_t size, FileAssociation& association) {
@@ -134,10 +141,11 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
   if (count > MaxEntries) Invalid();
   scratch.entryCount = count;
   int records = count < 1 ? 1 : count;
+  std::uint64_t dataStart = 0;
   for (int i = 0; i < records; ++i) {
     scratch.entries[i] = std::make_unique<PackageEntry>();
     DecodeEntry(cursor, *scratch.entries[i]);
-    CheckEntry(*scratch.entries[i], i, place);
+    CheckEntry(*scratch.entries[i], i, place, dataStart);
     if (i >= 1 && scratch.entries[i]->folderKind > 0) scratch.needsDataFolder = true;
   }
 

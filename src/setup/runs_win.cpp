@@ -6,6 +6,7 @@
 #include "files/log.h"
 #include "package/run_context.h"
 #include "setup/entries.h"
+#include "setup/install_checks.h"
 #include "system/file_associations.h"
 #include "system/path_entry.h"
 #include "system/setup_copy.h"
@@ -46,6 +47,7 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
   try {
     context.source.OpenBufferedFile(sourcePath);
     context.inflater.SetSource(&context.source);
+    CheckBeforeInstalling(package, context.source.GetSize());
     // Program folder, data folder when needed, shortcut folders of both.
     CreateInstallFolders(package, installed);
     ReconcileEntries(context);

@@ -13,6 +13,7 @@
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
 #include "system/removal_batch.h"
+#include "system/uninstall_entry.h"
 #include "system/target_folders.h"
 #include "toolkit/draw_surface.h"
 #include "toolkit/message_loop.h"
@@ -374,8 +375,11 @@ void SetupWindow::Done() {
   messages.Done();
   ReleasePackageDirectory(Context.package);
   ReleasePackageDirectory(Context.installed);
+  // The running copy is deleted at the end only when no uninstall entry
+  // names it any more: a removal or a move that aborted before the entry was
+  // deleted or rewritten leaves the entry pointing at this very file.
   if (Context.removalPending) {
     Context.removalPending = false;
-    WriteRemovalBatch(ExePath.c_str());
+    if (!UninstallEntryNames(ExePath.c_str())) WriteRemovalBatch(ExePath.c_str());
   }
 }

@@ -66,7 +66,10 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
 
 void RemoveSetupCopy(PackageDirectory& directory, bool& removalPending) {
   Text copy;
-  if (SetupCopyPath(directory, copy)) removalPending = !DeleteFile(copy.c_str(), DeleteReport::ReportNothing);
+  // A copy left pending by a removal that aborted stays pending when this
+  // one finds nothing more to delete.
+  if (SetupCopyPath(directory, copy) && !DeleteFile(copy.c_str(), DeleteReport::ReportNothing))
+    removalPending = true;
   Text shortcut;
   if (directory.startMenuLinks && SetupShortcutPath(directory, shortcut)) DeleteOrAbort(shortcut.c_str());
 }

@@ -67,6 +67,10 @@ void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyP
 // the installed state's program folder, data folder and options from the
 // values that exist and gives back the installed setup copy's path.
 bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath);
+// Whether the uninstall entry exists and its "UninstallString" names this
+// setup copy: then the copy must stay, whatever a run that aborted left
+// pending.
+bool UninstallEntryNames(const char* setupCopyPath);
 // Deletes the key; aborts with "Der Software Eintrag %s konnte nicht gelöscht
 // werden" when it cannot.
 void DeleteUninstallEntry();

@@ -61,6 +61,15 @@ bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
   return false;
 }
 
+bool UninstallEntryNames(const char* setupCopyPath) {
+  if (UninstallKeyName.empty()) return false;
+  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), KEY_READ);
+  Text command, named, folder;
+  if (!key || !key.ReadText("UninstallString", command)) return false;
+  SplitUninstallString(command.c_str(), named, folder);
+  return SameText(named.c_str(), setupCopyPath);
+}
+
 void DeleteUninstallEntry() {
   // A key that is not there (an installation that stopped before writing it,
   // or a removal that deleted it already) counts as deleted.

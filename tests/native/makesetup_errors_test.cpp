@@ -387,6 +387,28 @@ TEST_F(MakesetupErrors, ExtractRefusesNamesWithoutCharacters) {
   EXPECT_FALSE(fs::exists(folder / "x"));
 }
 
+// A stream that goes on past its entry's size is damaged, as one that ends
+// before it.
+TEST_F(MakesetupErrors, StreamLongerThanItsEntry) {
+  PackageLayout layout;
+  layout.name = "Demo";
+  layout.versionMajor = 1;
+  layout.skin.assign(12000, 0);
+  PackageFile file;
+  file.name = "kurz.txt";
+  file.unpackedSize = 2;
+  file.data = {0x4B, 0x4C, 0x4A, 0x06, 0x00};  // "abc"
+  layout.files.push_back(file);
+  std::vector<std::uint8_t> image = BuildPackageImage({'M', 'Z'}, layout);
+  fs::path installer = folder / "lang.exe";
+  WriteBytes(installer, std::string(image.begin(), image.end()));
+  RunResult run = RunMakesetup("extract " + Quote(installer) + " " + Quote(folder / "x"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(OneLine(run.error).find("the compressed data goes on past the file's size"), std::string::npos)
+      << run.error;
+  EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
 // What asks for help or the version answers on stdout with status 0.
 TEST_F(MakesetupErrors, HelpAndVersion) {
   struct Case {

@@ -89,12 +89,6 @@ TEST_F(ExtractEntryTest, ReproducesTheDataAcrossChunksAndLevels) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(ExtractEntryTest, StopsAtTheRecordedSize) {
-  std::string data = Sample(50000);
-  Extract(Deflate(data, 6), 20000);
-  EXPECT_EQ(Slurp(outputPath), data.substr(0, 20000));
-}
-
 TEST_F(ExtractEntryTest, BrokenOrShortStreamsAbortWithTheReadError) {
   std::string data = Sample(100000);
   std::string stream = Deflate(data, 6);
@@ -105,6 +99,9 @@ TEST_F(ExtractEntryTest, BrokenOrShortStreamsAbortWithTheReadError) {
   } cases[] = {
       {"cut in half", stream.substr(0, stream.size() / 2), std::uint32_t(data.size())},
       {"ends before the recorded size", stream, std::uint32_t(data.size() + 1)},
+      // A stream that would give more than its entry declares is damaged too.
+      {"goes on past the recorded size", stream, std::uint32_t(data.size() - 1)},
+      {"goes on far past the recorded size", stream, 20000},
       {"block type 3", std::string("\x07\x00\x00", 3), 10},
   };
   for (const Case& c : cases) {

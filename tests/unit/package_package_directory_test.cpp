@@ -70,6 +70,15 @@ void PutU16At(Bytes& image, std::size_t at, std::uint16_t value) {
   image[at + 1] = std::uint8_t(value >> 8);
 }
 
+void PutU32At(Bytes& image, std::size_t at, std::uint32_t value) {
+  PutU16At(image, at, std::uint16_t(value));
+  PutU16At(image, at + 2, std::uint16_t(value >> 16));
+}
+
+// The data offset of entry 1 ("Tool.exe") in SampleLayout, whose stub has 64
+// bytes and whose skin block 100; its stream has 5 bytes.
+constexpr std::size_t SecondOffsetAt = FirstEntryAt + 24 + 7;
+
 // A file in the test's working folder, removed when the test ends.
 struct ScratchFile {
   const char* path;
@@ -239,6 +248,17 @@ TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
        [](Bytes& b, std::size_t d) { PutU16At(b, d + FirstEntryAt + 19, 0xFFFF); }},
       {"data offset past the directory", none,
        [](Bytes& b, std::size_t d) { b[d + FirstEntryAt + 24 + 10] = 0x40; }},
+      // A stream must lie between the skin block and the directory, after the
+      // stream before it: none is read from the setup program, the skin
+      // block, the directory or the area of another entry.
+      {"data offset into the setup program", none,
+       [](Bytes& b, std::size_t d) { PutU32At(b, d + SecondOffsetAt, 10); }},
+      {"data offset into the skin block", none,
+       [](Bytes& b, std::size_t d) { PutU32At(b, d + SecondOffsetAt, 64 + 50); }},
+      {"data offset before the one of the entry before", none,
+       [](Bytes& b, std::size_t d) { PutU32At(b, d + SecondOffsetAt, 64 + 100 + 5 + 1); }},
+      {"data offset at the directory", [](PackageLayout& l) { l.files.resize(1); },
+       [](Bytes& b, std::size_t d) { PutU32At(b, d + SecondOffsetAt, std::uint32_t(d)); }},
       {"association texts without end", none, [](Bytes& b, std::size_t) {
          // The last association's "" third text ends the text area.
          b[b.size() - 4 - 2 - 6 - 1] = 'x';
@@ -604,11 +624,6 @@ Bytes PeStub(std::size_t size) {
   PutU16At(stub, OptionalAt, 0x20B);
   stub[OptionalAt + 108] = 16;
   return stub;
-}
-
-void PutU32At(Bytes& image, std::size_t at, std::uint32_t value) {
-  PutU16At(image, at, std::uint16_t(value));
-  PutU16At(image, at + 2, std::uint16_t(value >> 16));
 }
 
 // Appends a certificate table of tableSize bytes and points the security

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "base/windows_api.h"
@@ -19,12 +20,14 @@
 #include "package/inflater.h"
 #include "package/package_directory.h"
 #include "setup/run_choices.h"
+#include "package/package_writer.h"
 #include "setup/runs.h"
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
 #include "support/capture_log.h"
 #include "support/win_helpers.h"
 #include "system/removal_batch.h"
+#include "system/uninstall_entry.h"
 #include "support/packages.h"
 #include "support/scratch_files.h"
 
@@ -165,6 +168,16 @@ class Runs : public ::testing::Test {
   bool Uninstall(bool keepData = false) {
     log.Clear();
     return UninstallRun(Context.installed, keepData, Context.removalPending);
+  }
+
+  // A foreign subkey keeps the uninstall key from being deleted.
+  bool BlockUninstallKey() {
+    HKEY sub;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (UninstallKey + "\\Sperre").c_str(), 0, nullptr, 0,
+                        KEY_WRITE, nullptr, &sub, nullptr) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(sub);
+    return true;
   }
 
   // The program ends: the batch for copy starts while copy is still held open
@@ -436,8 +449,17 @@ TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {
   // The running program: its file cannot be deleted while it runs.
   HANDLE running = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  // A removal that aborts at the uninstall entry (a foreign subkey keeps it)
+  // leaves the copy that the entry names: no batch may delete it.
+  ASSERT_TRUE(BlockUninstallKey());
+  EXPECT_FALSE(Uninstall());
+  EXPECT_TRUE(UninstallEntryNames(copy.c_str()));
+  EXPECT_TRUE(Exists(copy));
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (UninstallKey + "\\Sperre").c_str());
+
   ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
   EXPECT_TRUE(Context.removalPending);
+  EXPECT_FALSE(UninstallEntryNames(copy.c_str()));
   EXPECT_TRUE(Exists(copy));
   EXPECT_FALSE(Exists(programFolder + "\\RunsMain.exe"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
@@ -495,6 +517,82 @@ TEST_F(Runs, OddButValidNamesInstallAndRemoveAsWritten) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, key));
   EXPECT_FALSE(Exists(program));
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
+// What cannot be installed whole is refused before anything is written: the
+// volume has less room than the entries declare, or a name joined with the
+// chosen folder is longer than the platform allows. The good installer then
+// completes in the same folders.
+TEST_F(Runs, RefusedBeforeTheFirstWrite) {
+  std::string bytes = ReadWholeFile(SETUP_EXE_PATH);
+  ASSERT_FALSE(bytes.empty());
+  std::vector<std::uint8_t> stub(bytes.begin(), bytes.end());
+  auto packageWith = [&](const std::vector<PackageFile>& files) {
+    PackageLayout layout;
+    layout.name = "RunsDemo";
+    layout.versionMajor = 1;
+    layout.skin.assign(12000, 0);
+    layout.files = files;
+    std::vector<std::uint8_t> image = BuildPackageImage(stub, layout);
+    std::string path = root + "\\" + UniqueName("refused") + ".exe";
+    EXPECT_TRUE(WriteWholeFile(path, std::string(image.begin(), image.end())));
+    return path;
+  };
+  auto file = [](const std::string& name, std::uint32_t declared) {
+    PackageFile entry;
+    entry.name = name;
+    entry.unpackedSize = declared;
+    entry.data = {0x4B, 0x4C, 0x4A, 0x06, 0x00};  // "abc": far less than declared
+    return entry;
+  };
+  auto expectNothingWritten = [&] {
+    EXPECT_FALSE(Exists(programFolder));
+    EXPECT_FALSE(Exists(dataFolder));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+    EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  };
+
+  // 19 entries of almost 4 GiB each.
+  std::vector<PackageFile> huge;
+  for (int i = 0; i < 19; ++i) huge.push_back(file("gross" + std::to_string(i) + ".bin", 0xFFFFFFFFu));
+  std::uint64_t declared = 19ull * 0xFFFFFFFFull;
+  ULARGE_INTEGER available;
+  ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\", &available, nullptr, nullptr));
+  if (available.QuadPart >= declared) {
+    std::printf("drive C: has room even for 19 files of 4 GiB: the free-space case is left out\n");
+  } else {
+    std::string installer = packageWith(huge);
+    ModeDecision decision = Start(installer);
+    Choose(decision, programFolder, dataFolder, false, false, false);
+    EXPECT_FALSE(Install(installer));
+    ASSERT_EQ(log.errors.size(), 1u) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(log.errors[0].rfind("Zu wenig freier Speicherplatz auf C:\\: ben\xF6tigt werden ", 0), 0u)
+        << log.errors[0];
+    EXPECT_NE(log.errors[0].find(" Bytes, frei sind "), std::string::npos) << log.errors[0];
+    expectNothingWritten();
+  }
+
+  // 150 characters below a folder of more than 110.
+  std::string longFolder = programFolder + "\\" + std::string(110, 'f');
+  std::string installer = packageWith({file("ok.txt", 3), file(std::string(150, 'n') + ".txt", 3)});
+  ModeDecision decision = Start(installer);
+  Choose(decision, longFolder, dataFolder, false, false, false);
+  EXPECT_FALSE(Install(installer));
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Der Pfad " + longFolder + "\\" + std::string(150, 'n') +
+                                                 ".txt ist zu lang"});
+  expectNothingWritten();
+
+  // A stream that gives more than its entry declares is damaged.
+  installer = packageWith({file("lang.txt", 2)});
+  decision = Start(installer);
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  EXPECT_FALSE(Install(installer));
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Lesefehler in der Datei: " + installer});
+
+  decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  ExpectInstalled(programFolder, true);
 }
 
 TEST_F(Runs, KeepDataOnRemoval) {
@@ -565,11 +663,7 @@ TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
 
   // An uninstall key with a subkey cannot be deleted: the removal aborts
   // although the files are gone; without the subkey it finishes.
-  HKEY sub;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (UninstallKey + "\\Sperre").c_str(), 0, nullptr, 0,
-                            KEY_WRITE, nullptr, &sub, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(sub);
+  ASSERT_TRUE(BlockUninstallKey());
   EXPECT_FALSE(Uninstall());
   EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
   ASSERT_FALSE(log.errors.empty());

@@ -119,6 +119,8 @@ void ExtractTo(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
                                     });
   if (result == UnpackResult::Short)
     Fail(target.string() + ": the compressed data ends before the file's size");
+  if (result == UnpackResult::Long)
+    Fail(target.string() + ": the compressed data goes on past the file's size");
   if (result == UnpackResult::Damaged) Fail(DamagedEntryText(entry, target.string()));
   out.SetTime(entry.fileTime);
   out.Close();
