@@ -64,7 +64,7 @@ void DeleteEntryFile(const Text& folder, const char* name) {
   RemoveEmptySubfolders(folder, name);
 }
 
-bool SameFolder(const Text& a, const Text& b) { return SameText(a.c_str(), b.c_str()); }
+bool SameFolder(const Text& a, const Text& b) { return SameFolderPath(a.c_str(), b.c_str()); }
 
 void MakeStartMenuLink(SetupContext& context, const char* target, const char* fileName,
                        const char* iconFile, const char* arguments, int iconIndex) {
@@ -191,7 +191,7 @@ bool SamePath(const PackageDirectory& a, const PackageEntry& x, const PackageDir
               const PackageEntry& y) {
   Text first, second;
   return EntryPath(a, x, first) && EntryPath(b, y, second) &&
-         SameText(first.c_str(), second.c_str());
+         SameFolderPath(first.c_str(), second.c_str());
 }
 
 // After an abort in InstallEntry: record what it placed before it stopped.
@@ -261,7 +261,7 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
         !JoinPath(package.DataFolder.c_str(), entry.name.c_str(), to))
       LogErrorF("Datei %s NICHT nach %s verschoben", {entry.name.c_str(), package.DataFolder.c_str()});
     // The same folder written differently ("C:\Daten\" and "C:\Daten").
-    if (SameText(from.c_str(), to.c_str()) || !PathExists(from.c_str())) continue;
+    if (SameFolderPath(from.c_str(), to.c_str()) || !PathExists(from.c_str())) continue;
     CreateSubfolders(package.DataFolder, entry.name.c_str());
     if (!MoveFileA(from.c_str(), to.c_str()) && PathExists(from.c_str()))
       LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});

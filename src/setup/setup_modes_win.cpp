@@ -2,6 +2,7 @@
 #include "setup/setup_modes.h"
 
 #include "files/log.h"
+#include "files/paths.h"
 #include "files/working_folders.h"
 #include "setup/setup_context.h"
 #include "system/file_associations.h"
@@ -81,7 +82,7 @@ void DecideSetupMode(SetupContext& context, ModeDecision& decision) {
   if (ReadUninstallEntry(installed, setupCopy)) {
     DecideForNothingInstalled(context, decision);
   } else {
-    if (SameText(ExePath.c_str(), setupCopy.c_str()) && !setupCopy.empty()) {
+    if (SameFolderPath(ExePath.c_str(), setupCopy.c_str()) && !setupCopy.empty()) {
       // The running program is the installed copy: its own package is what is
       // installed, so there is nothing to compare.
       CopyPackageToInstalled(context);

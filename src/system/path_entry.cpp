@@ -3,23 +3,45 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "files/paths.h"
 
 namespace {
 
-bool SameAt(const std::string& value, std::size_t at, const char* folder, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i)
-    if (FoldCase(value[at + i]) != FoldCase(folder[i])) return false;
-  return true;
+// Whether one element of the value (quotes around it allowed) names the
+// folder as the file system compares folders.
+bool ElementIsFolder(const std::string& value, std::size_t start, std::size_t end,
+                     const char* folder) {
+  if (end - start >= 2 && value[start] == '"' && value[end - 1] == '"') {
+    ++start;
+    --end;
+  }
+  if (start == end) return false;
+  std::string element = value.substr(start, end - start);
+  return SameFolderPath(element.c_str(), folder);
+}
+
+// The first element that names the folder: its start and end, or false.
+bool FindElement(const std::string& value, const char* folder, std::size_t& start,
+                 std::size_t& end) {
+  // An empty folder would match an empty element ("A;;B") and change a PATH
+  // that never held this package's folder.
+  if (*folder == 0) return false;
+  start = 0;
+  while (start <= value.size()) {
+    end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    if (ElementIsFolder(value, start, end, folder)) return true;
+    if (end == value.size()) break;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
 
 bool PathMentionsFolder(const std::string& value, const char* folder) {
-  std::size_t length = std::strlen(folder);
-  if (length > value.size()) return false;
-  for (std::size_t at = 0; at + length <= value.size(); ++at)
-    if (SameAt(value, at, folder, length)) return true;
-  return false;
+  std::size_t start, end;
+  return FindElement(value, folder, start, end);
 }
 
 bool AppendFolderToPath(std::string& value, const char* folder) {
@@ -30,21 +52,9 @@ bool AppendFolderToPath(std::string& value, const char* folder) {
 }
 
 bool RemoveFolderFromPath(std::string& value, const char* folder) {
-  std::size_t length = std::strlen(folder);
-  // An empty folder would match an empty element ("A;;B") and change a PATH
-  // that never held this package's folder.
-  if (length == 0) return false;
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    std::size_t end = value.find(';', start);
-    if (end == std::string::npos) end = value.size();
-    if (end - start == length && SameAt(value, start, folder, length)) {
-      value.erase(start, end < value.size() ? end - start + 1 : end - start);
-      if (!value.empty() && value.back() == ';') value.pop_back();
-      return true;
-    }
-    if (end == value.size()) break;
-    start = end + 1;
-  }
-  return false;
+  std::size_t start, end;
+  if (!FindElement(value, folder, start, end)) return false;
+  value.erase(start, end < value.size() ? end - start + 1 : end - start);
+  if (!value.empty() && value.back() == ';') value.pop_back();
+  return true;
 }

@@ -11,8 +11,9 @@
 
 struct PackageDirectory;
 
-// The adding rule: the folder text occurs anywhere in the value (case-
-// insensitive), also inside a longer element such as D:\Apps\Demo2.
+// Whether a whole element of the value (quoted or not) names the folder, as
+// the file system compares folders (SameFolderPath): D:\Apps\Demo\ and
+// d:\apps\demo are the folder, D:\Apps\Demo2 is not.
 bool PathMentionsFolder(const std::string& value, const char* folder);
 
 // Appends the folder as a new element (a ";" before it only when the value is not empty
@@ -20,8 +21,7 @@ bool PathMentionsFolder(const std::string& value, const char* folder);
 // rule finds the folder already there.
 bool AppendFolderToPath(std::string& value, const char* folder);
 
-// The removing rule: the first whole element equal to the folder (case-
-// insensitive) goes, together with the ";" behind it; a ";" left at the end is
+// The removing rule: the first whole element that names the folder goes, together with the ";" behind it; a ";" left at the end is
 // dropped. False, value unchanged, when no whole element matches. An empty
 // result means the value is to be deleted.
 bool RemoveFolderFromPath(std::string& value, const char* folder);

@@ -5,6 +5,7 @@
 
 #include "base/windows_api.h"
 #include "files/log.h"
+#include "files/paths.h"
 #include "package/package_directory.h"
 #include "system/registry_key.h"
 
@@ -82,7 +83,7 @@ void UpdatePath(const PackageDirectory& package, const PackageDirectory& install
   if (package.addToPath) AddToPath(package);
   if (installed.addToPath) {
     bool sameEntry = package.addToPath && package.allUsers == installed.allUsers &&
-                     SameText(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str());
+                     SameFolderPath(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str());
     if (!sameEntry) RemoveFromPath(installed);
   }
 }

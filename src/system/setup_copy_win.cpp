@@ -35,7 +35,7 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
   // fit cannot be opened.
   if (!SetupCopyPath(package, copyPath))
     LogErrorF("Fehler beim Öffnen der Datei: %s", package.ProgramFolder.c_str());
-  if (!SameText(ExePath.c_str(), copyPath.c_str())) WriteSetupCopy(context, copyPath.c_str());
+  if (!SameFolderPath(ExePath.c_str(), copyPath.c_str())) WriteSetupCopy(context, copyPath.c_str());
 
   if (package.startMenuLinks) {
     EnsureStartMenuFolder(package, context.startMenuFolderCreated);
@@ -49,9 +49,9 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
   // when it is the running program.
   Text oldCopy;
   if (!installed.ProgramFolder.empty() &&
-      !SameText(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str()) &&
+      !SameFolderPath(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str()) &&
       SetupCopyPath(installed, oldCopy)) {
-    if (SameText(ExePath.c_str(), oldCopy.c_str()))
+    if (SameFolderPath(ExePath.c_str(), oldCopy.c_str()))
       context.removalPending = true;
     else
       DeleteOrAbort(oldCopy.c_str());

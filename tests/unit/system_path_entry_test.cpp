@@ -1,5 +1,5 @@
-// The PATH element edits: the adding rule (the folder text anywhere), the
-// removing rule (a whole element), and the separators around them.
+// The PATH element edits: whole elements compared as folders, and the
+// separators around them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,11 +23,16 @@ TEST(PathEdit, Add) {
       {";", "D:\\Apps\\Demo", true, ";D:\\Apps\\Demo"},
       // Already an element in another case: nothing changes.
       {"C:\\Windows;d:\\apps\\demo;C:\\Tools", "D:\\Apps\\Demo", false, nullptr},
-      // The text occurs inside a longer element: counts as present.
-      {"D:\\Apps\\Demo2;X", "D:\\Apps\\Demo", false, nullptr},
-      {"X;prefix-D:\\APPS\\DEMO", "D:\\Apps\\Demo", false, nullptr},
-      // Case folding covers a-z only: other bytes must be equal.
-      {"C:\\Ä", "C:\\ä", true, "C:\\Ä;C:\\ä"},
+      // The folder written with a trailing separator, quoted or with a "."
+      // component is the same folder.
+      {"C:\\Windows;D:\\Apps\\Demo\\", "D:\\Apps\\Demo", false, nullptr},
+      {"\"d:\\apps\\demo\";X", "D:\\Apps\\Demo\\", false, nullptr},
+      {"X;D:\\Apps\\.\\Demo", "D:\\Apps\\Demo", false, nullptr},
+      // A longer element holding the text is another folder: the package
+      // beside it still gets its own element.
+      {"D:\\Apps\\Demo2;X", "D:\\Apps\\Demo", true, "D:\\Apps\\Demo2;X;D:\\Apps\\Demo"},
+      {"X;prefix-D:\\APPS\\DEMO", "D:\\Apps\\Demo", true, "X;prefix-D:\\APPS\\DEMO;D:\\Apps\\Demo"},
+      {"X;D:\\Apps\\Demo\\bin", "D:\\Apps\\Demo", true, "X;D:\\Apps\\Demo\\bin;D:\\Apps\\Demo"},
   };
   for (const Edit& c : cases) {
     std::string value = c.path;
@@ -44,6 +49,8 @@ TEST(PathEdit, Remove) {
       {"D:\\Apps\\Demo", "D:\\Apps\\Demo", true, ""},
       {"D:\\Apps\\Demo;", "D:\\Apps\\Demo", true, ""},
       {"c:\\x;d:\\apps\\DEMO;", "D:\\Apps\\Demo", true, "c:\\x"},
+      {"c:\\x;D:\\Apps\\Demo\\;Y", "D:\\Apps\\Demo", true, "c:\\x;Y"},
+      {"\"D:\\Apps\\Demo\";Y", "d:\\apps\\demo\\", true, "Y"},
       // Only the first whole element goes.
       {"D:\\Apps\\Demo;X;D:\\Apps\\Demo", "D:\\Apps\\Demo", true, "X;D:\\Apps\\Demo"},
       // A longer element that begins with the folder is not the folder.

@@ -746,4 +746,29 @@ TEST_F(Runs, ServicesThatAreGoneOrForeignNeverBlockTheNextPress) {
   CloseServiceHandle(manager);
 }
 
+// One folder written two ways is one folder: a run into ...\RunsDemo after an
+// installation into ...\RunsDemo\ is a repair that keeps its setup copy, its
+// PATH element and its removal.
+TEST_F(Runs, AFolderWithAndWithoutItsTrailingSeparatorIsOneFolder) {
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder + "\\", dataFolder + "\\");
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  std::string machinePath = RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path");
+
+  decision = Start(Installer("v1"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  Choose(decision, programFolder, dataFolder);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Exists(programFolder + "\\RunsDemo_Setup.exe"));
+  EXPECT_TRUE(Exists(programFolder + "\\RunsAgent.exe"));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path"), machinePath);
+
+  // The next start sees the installation as it is and can remove it.
+  decision = Start(Installer("v1"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  EXPECT_TRUE(decision.removeEnabled);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  ExpectNothingInstalled(programFolder);
+}
+
 }  // namespace

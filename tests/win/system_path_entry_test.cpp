@@ -155,13 +155,20 @@ TEST_F(PathEntry, AddAndRemoveInBothRoots) {
     EXPECT_EQ(AsText(after), "C:\\Windows;C:\\Tools");
     EXPECT_EQ(counter.count, 2);
 
-    // Removing what is not a whole element changes nothing and tells nobody.
+    // A longer element that holds the folder's text is another folder: ours
+    // is added beside it and taken out again without touching it.
     WriteRaw(allUsers, StringValue(REG_SZ, folder + "2;X"));
     AddToPath(directory);
+    EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "2;X;" + folder);
     RemoveFromPath(directory);
     EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "2;X");
+    EXPECT_EQ(counter.count, 4);
+    // Removing what is not a whole element changes nothing and tells nobody.
+    WriteRaw(allUsers, StringValue(REG_SZ, folder + "\\bin;X"));
+    RemoveFromPath(directory);
+    EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "\\bin;X");
     EXPECT_EQ(ReadRaw(allUsers).type, DWORD(REG_SZ));
-    EXPECT_EQ(counter.count, 2);
+    EXPECT_EQ(counter.count, 4);
 
     // A Path of only the folder is deleted; a missing one is created.
     WriteRaw(allUsers, StringValue(REG_EXPAND_SZ, folder));
@@ -172,7 +179,7 @@ TEST_F(PathEntry, AddAndRemoveInBothRoots) {
     after = ReadRaw(allUsers);
     EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
     EXPECT_EQ(AsText(after), folder);
-    EXPECT_EQ(counter.count, 4);
+    EXPECT_EQ(counter.count, 6);
   }
   EXPECT_TRUE(log.lines.empty());
 }
