@@ -60,7 +60,10 @@ void RemoveEmptySubfolders(const Text& folder, const char* name) {
 
 void DeleteEntryFile(const Text& folder, const char* name) {
   if (folder.empty()) return;
+  Text path;
+  bool existed = JoinPath(folder.c_str(), name, path) && PathExists(path.c_str());
   DeleteInFolder(folder, name);
+  if (existed) LogMessageF("Datei gelöscht: %s", path.c_str());
   RemoveEmptySubfolders(folder, name);
 }
 
@@ -74,6 +77,7 @@ void MakeStartMenuLink(SetupContext& context, const char* target, const char* fi
   bool joined = JoinPath(package.StartMenuFolder.c_str(), fileName, link);
   if (!joined || !CreateShellLink(target, link.c_str(), iconFile, arguments, iconIndex))
     LogErrorF("Start Menü Verknüpfung %s nicht erzeugt", joined ? link.c_str() : fileName);
+  LogMessageF("Start Menü Verknüpfung erzeugt: %s", link.c_str());
 }
 
 void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
@@ -94,6 +98,7 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
   }
   file.SetTime(entry.fileTime);
   file.Close();
+  LogMessageF("Datei geschrieben: %s", path);
 }
 
 void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallProgress& progress) {
@@ -106,9 +111,10 @@ void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallPro
   // Data the user keeps stays as it is; a missing data file is extracted.
   bool keep = entry.folderKind == std::uint8_t(FolderKind::Data) && context.keepData &&
               PathExists(path.c_str());
-  if (keep)
+  if (keep) {
     progress.filePlaced = true;
-  else
+    LogMessageF("Datei behalten: %s", path.c_str());
+  } else
     Extract(context, entry, path.c_str(), progress);
 
   Text base;
@@ -163,6 +169,7 @@ void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallPro
       if (!joined || !CreateShellLink(path.c_str(), link.c_str(), icon.c_str(), nullptr,
                                       entry.iconIndex))
         LogErrorF("Desktop Verknüpfung %s nicht erzeugt", joined ? link.c_str() : name.c_str());
+      LogMessageF("Desktop Verknüpfung erzeugt: %s", link.c_str());
     }
   }
 }

@@ -64,6 +64,7 @@ void AddToPath(const PackageDirectory& directory) {
     LogMessage("Programmverzeichnis konnte nicht zu PATH hinzugefügt werden");
     return;
   }
+  LogMessage("Programmverzeichnis zu PATH hinzugefügt");
   BroadcastEnvironmentChange();
 }
 
@@ -76,6 +77,7 @@ void RemoveFromPath(const PackageDirectory& directory) {
   bool stored = value.empty() ? RegDeleteValueA(key.get(), PathValue) == ERROR_SUCCESS
                               : WritePath(key, value);
   if (!stored) LogError("Programmverzeichnis in PATH nicht entfernt");
+  LogMessage("Programmverzeichnis in PATH entfernt");
   BroadcastEnvironmentChange();
 }
 

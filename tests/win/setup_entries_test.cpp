@@ -346,12 +346,21 @@ TEST_F(ExtractionTest, FailedDeletionAbortsTheRemoval) {
   HANDLE held = CreateFileA(prog("offen.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(log.messages, (Names{"Datei geschrieben: " + prog("Main.exe"),
+                                 "Datei geschrieben: " + prog("offen.txt")}));
+  log.Clear();
   EXPECT_THROW(RemoveAllEntries(context->installed, false), AbortException);
   CloseHandle(held);
   EXPECT_EQ(log.errors.size(), 0u);
   EXPECT_EQ(log.messages, (Names{"Datei NICHT gelöscht: " + prog("offen.txt")}));
-  // The entry that could not be removed is still recorded.
+  // The entry that could not be removed is still recorded; the next press
+  // removes both, one line each.
   EXPECT_EQ(InstalledNames(), (Names{"Main.exe", "offen.txt"}));
+  log.Clear();
+  RemoveAllEntries(context->installed, false);
+  EXPECT_EQ(log.messages, (Names{"Datei gelöscht: " + prog("offen.txt"),
+                                 "Datei gelöscht: " + prog("Main.exe")}));
+  EXPECT_FALSE(Exists(prog("Main.exe")));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // this prefix ever sees a changed PATH for longer than a test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,7 +183,11 @@ TEST_F(PathEntry, AddAndRemoveInBothRoots) {
     EXPECT_EQ(AsText(after), folder);
     EXPECT_EQ(counter.count, 6);
   }
-  EXPECT_TRUE(log.lines.empty());
+  // One line for each change, the same changes that were broadcast.
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "Programmverzeichnis zu PATH hinzugefügt"), 6);
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "Programmverzeichnis in PATH entfernt"), 6);
+  EXPECT_EQ(log.lines.size(), 12u);
 }
 
 TEST_F(PathEntry, LongValueIsKeptWhole) {
@@ -200,7 +206,9 @@ TEST_F(PathEntry, LongValueIsKeptWhole) {
     RemoveFromPath(directory);
     EXPECT_EQ(AsText(ReadRaw(allUsers)), head);
   }
-  EXPECT_TRUE(log.lines.empty());
+  const std::string added = "Programmverzeichnis zu PATH hinzugefügt";
+  const std::string removed = "Programmverzeichnis in PATH entfernt";
+  EXPECT_EQ(log.lines, (std::vector<std::string>{added, removed, added, removed}));
 }
 
 TEST_F(PathEntry, PathOfAnotherTypeIsNotReplaced) {
