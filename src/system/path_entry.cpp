@@ -45,6 +45,9 @@ bool PathMentionsFolder(const std::string& value, const char* folder) {
 }
 
 bool AppendFolderToPath(std::string& value, const char* folder) {
+  // A folder that cannot stand as one element is never added: an empty one
+  // adds nothing, and a ";" or a quote would split it into other elements.
+  if (*folder == 0 || std::strpbrk(folder, ";\"") != nullptr) return false;
   if (PathMentionsFolder(value, folder)) return false;
   if (!value.empty() && value.back() != ';') value += ';';
   value += folder;

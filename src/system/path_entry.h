@@ -18,7 +18,8 @@ bool PathMentionsFolder(const std::string& value, const char* folder);
 
 // Appends the folder as a new element (a ";" before it only when the value is not empty
 // and does not already end with one). False, value unchanged, when the adding
-// rule finds the folder already there.
+// rule finds the folder already there, or when the folder is empty or holds a
+// ";" or a quote and so could not be read back as one element.
 bool AppendFolderToPath(std::string& value, const char* folder);
 
 // The removing rule: the first whole element that names the folder goes, together with the ";" behind it; a ";" left at the end is

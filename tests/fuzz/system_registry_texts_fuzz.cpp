@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string removed = value;
   if (RemoveFolderFromPath(removed, folder.c_str())) {
-    if (removed.size() + folder.size() > value.size()) std::abort();
+    // The element taken out may be spelt unlike the folder (case, a trailing
+    // separator), but something of the value went.
+    if (removed.size() >= value.size()) std::abort();
   } else if (removed != value) {
     std::abort();
   }

@@ -33,6 +33,9 @@ TEST(PathEdit, Add) {
       {"D:\\Apps\\Demo2;X", "D:\\Apps\\Demo", true, "D:\\Apps\\Demo2;X;D:\\Apps\\Demo"},
       {"X;prefix-D:\\APPS\\DEMO", "D:\\Apps\\Demo", true, "X;prefix-D:\\APPS\\DEMO;D:\\Apps\\Demo"},
       {"X;D:\\Apps\\Demo\\bin", "D:\\Apps\\Demo", true, "X;D:\\Apps\\Demo\\bin;D:\\Apps\\Demo"},
+      // A folder that could not be read back as one element is not added.
+      {"X", "", false, nullptr},
+      {"X", "D:\\A;B", false, nullptr},
   };
   for (const Edit& c : cases) {
     std::string value = c.path;
