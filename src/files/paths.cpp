@@ -100,27 +100,32 @@ namespace {
 
 struct TypeByExtension {
   const char* extension;  // upper case, without the dot
-  std::uint16_t type;
+  FileType type;
 };
 
 constexpr TypeByExtension FileTypes[] = {
-    {"BAT", 2},  {"C", 2},    {"H", 2},    {"INC", 2},  {"INI", 2},  {"LOG", 2},
-    {"PAS", 2},  {"TXT", 2},  {"EXE", 3},  {"MID", 4},  {"MP3", 4},  {"WAV", 4},
-    {"M3U", 5},  {"BMP", 6},  {"JPG", 7},  {"GIF", 8},  {"PNG", 9},  {"HTM", 10},
-    {"HTML", 10}, {"PHP", 10}, {"PDF", 11}, {"BDB", 12}, {"SHP", 13}, {"AC1", 14},
-    {"PAL", 15}, {"DIA", 16}, {"FRC", 17}, {"MJO", 18}, {"LY", 19},
+    {"BAT", FileType::Text},     {"C", FileType::Text},        {"H", FileType::Text},
+    {"INC", FileType::Text},     {"INI", FileType::Text},      {"LOG", FileType::Text},
+    {"PAS", FileType::Text},     {"TXT", FileType::Text},      {"EXE", FileType::Program},
+    {"MID", FileType::Sound},    {"MP3", FileType::Sound},     {"WAV", FileType::Sound},
+    {"M3U", FileType::Playlist}, {"BMP", FileType::Bitmap},    {"JPG", FileType::Jpeg},
+    {"GIF", FileType::Gif},      {"PNG", FileType::Png},       {"HTM", FileType::Html},
+    {"HTML", FileType::Html},    {"PHP", FileType::Html},      {"PDF", FileType::Pdf},
+    {"BDB", FileType::Bdb},      {"SHP", FileType::Shp},       {"AC1", FileType::Ac1},
+    {"PAL", FileType::Pal},      {"DIA", FileType::Dia},       {"FRC", FileType::Frc},
+    {"MJO", FileType::Mjo},      {"LY", FileType::Ly},
 };
 
 }  // namespace
 
-std::uint16_t FileTypeOfName(const char* name) {
+FileType FileTypeOfName(const char* name) {
   // The extension is what follows the last dot; scanning backwards stops at
   // the first character of the name.
   const char* end = name + std::strlen(name);
   const char* dot = end;
   while (dot != name && dot[-1] != '.') --dot;
-  if (dot == name) return 0;
+  if (dot == name) return FileType::Unknown;
   for (const TypeByExtension& entry : FileTypes)
     if (SameText(dot, entry.extension)) return entry.type;
-  return 0;
+  return FileType::Unknown;
 }

@@ -42,9 +42,31 @@ bool NormalFolder(const char* folder, Text& normal);
 // that cannot be normalised are the same only when they are equal.
 bool SameFolderPath(const char* a, const char* b);
 
-// The type code of a file name from its extension (2 text, 3 program, 4 sound,
-// 9 PNG, ...); 0 for an unknown extension or a name without a dot.
-std::uint16_t FileTypeOfName(const char* name);
+// The type code of a file name from its extension; each value is the code's
+// number.
+enum class FileType : std::uint16_t {
+  Unknown = 0,  // an unknown extension or a name without a dot
+  Text = 2,     // .bat .c .h .inc .ini .log .pas .txt
+  Program = 3,  // .exe
+  Sound = 4,    // .mid .mp3 .wav
+  Playlist = 5, // .m3u
+  Bitmap = 6,
+  Jpeg = 7,
+  Gif = 8,
+  Png = 9,
+  Html = 10,    // .htm .html .php
+  Pdf = 11,
+  Bdb = 12,
+  Shp = 13,
+  Ac1 = 14,
+  Pal = 15,
+  Dia = 16,
+  Frc = 17,
+  Mjo = 18,
+  Ly = 19,
+};
+
+FileType FileTypeOfName(const char* name);
 
 // Windows only ---------------------------------------------------------------
 

@@ -72,7 +72,7 @@ void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry
 }
 
 const Text& EntryFolder(const PackageDirectory& directory, const PackageEntry& entry) {
-  return entry.folderKind == std::uint8_t(FolderKind::Program) ? directory.ProgramFolder
+  return entry.folderKind == FolderKind::Program ? directory.ProgramFolder
                                                                 : directory.DataFolder;
 }
 

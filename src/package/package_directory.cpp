@@ -76,10 +76,12 @@ void DecodeEntry(Cursor& cursor, PackageEntry& entry) {
   if (length < MinEntryRecord || length > MaxEntryRecord) Invalid();
   cursor.Take(length - 2u);  // the rest of the record, right behind its length
   entry.recordLength = length;
-  entry.shortcutKind = GetU16(record + 2);
+  std::uint16_t shortcutKind = GetU16(record + 2);
+  if (!IsShortcutKind(shortcutKind) || !IsFolderKind(record[6])) Invalid();
+  entry.shortcutKind = ShortcutKind(shortcutKind);
   entry.iconIndex = record[4];
   entry.service = record[5];
-  entry.folderKind = record[6];
+  entry.folderKind = FolderKind(record[6]);
   entry.dataOffset = GetU32(record + 7);
   entry.fileTime = GetU64(record + 11);
   entry.unpackedSize = GetU32(record + 19);
@@ -101,8 +103,8 @@ void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& plac
     return;
   }
   if (EntryNameProblem(entry.name.c_str())) Invalid();
-  if (entry.service && entry.folderKind != std::uint8_t(FolderKind::Program)) Invalid();
-  if (entry.folderKind == std::uint8_t(FolderKind::DataOnly)) return;
+  if (entry.service && entry.folderKind != FolderKind::Program) Invalid();
+  if (entry.folderKind == FolderKind::DataOnly) return;
   if (entry.dataOffset < dataStart || entry.dataOffset >= place.offset) Invalid();
   dataStart = entry.dataOffset;
 }
@@ -146,13 +148,13 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
     scratch.entries[i] = std::make_unique<PackageEntry>();
     DecodeEntry(cursor, *scratch.entries[i]);
     CheckEntry(*scratch.entries[i], i, place, dataStart);
-    if (i >= 1 && scratch.entries[i]->folderKind > 0) scratch.needsDataFolder = true;
+    if (i >= 1 && InDataFolder(scratch.entries[i]->folderKind)) scratch.needsDataFolder = true;
   }
 
   NamedEntry names[MaxEntries];
   for (int i = 1; i < scratch.entryCount; ++i)
     names[i - 1] = {scratch.entries[i]->name.c_str(),
-                    scratch.entries[i]->folderKind == std::uint8_t(FolderKind::Program)};
+                    scratch.entries[i]->folderKind == FolderKind::Program};
   if (FindNameClash(names, scratch.entryCount - 1, packageName.c_str()).Found()) Invalid();
 
   std::uint16_t iconSize = cursor.TakeU16();

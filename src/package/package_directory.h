@@ -19,20 +19,43 @@ struct PeHeaders;
 inline constexpr int MaxEntries = 20;       // entry records, the skin block included
 inline constexpr int MaxAssociations = 4;
 
+// The stored enumerations of an entry record; each value is the stored number.
 enum class FolderKind : std::uint8_t {
   Program = 0,
   Data = 1,
   DataOnly = 2,  // a file of the data folder that the package does not carry
 };
 
+enum class ShortcutKind : std::uint16_t {
+  None = 0,
+  StartMenu = 1,
+  StartMenuAndDesktop = 2,
+};
+
+// Whether a stored number names one of the kinds; the reader refuses a
+// package with any other.
+constexpr bool IsFolderKind(std::uint8_t stored) {
+  return stored <= std::uint8_t(FolderKind::DataOnly);
+}
+constexpr bool IsShortcutKind(std::uint16_t stored) {
+  return stored <= std::uint16_t(ShortcutKind::StartMenuAndDesktop);
+}
+
+// Data and data-only files live in the data folder.
+constexpr bool InDataFolder(FolderKind kind) { return kind != FolderKind::Program; }
+constexpr bool HasStartMenuLink(ShortcutKind kind) { return kind != ShortcutKind::None; }
+constexpr bool HasDesktopLink(ShortcutKind kind) {
+  return kind == ShortcutKind::StartMenuAndDesktop;
+}
+
 // One entry record. Entry 0 is the skin block (no name, stored raw); entries
 // 1.. are the software's files, each a raw-deflate stream.
 struct PackageEntry {
   std::uint16_t recordLength = 0;  // L as stored: 23 + name with its zero
-  std::uint16_t shortcutKind = 0;  // 0 none, 1 start menu, 2 start menu and desktop
+  ShortcutKind shortcutKind = ShortcutKind::None;
   std::uint8_t iconIndex = 0;
   std::uint8_t service = 0;        // non-zero: a Windows service program
-  std::uint8_t folderKind = 0;     // FolderKind
+  FolderKind folderKind = FolderKind::Program;
   std::uint32_t dataOffset = 0;    // absolute offset of the data area
   std::uint64_t fileTime = 0;      // FILETIME of the file
   std::uint32_t unpackedSize = 0;
@@ -98,9 +121,9 @@ extern Text PackageName;
 // patch, versionMajor, versionMinor u16, check u16), u16 N and N bytes of
 // package name, u16 C and C entry records (at least one: entry 0 is read even
 // when C is 0), u16 M and M bytes of icon reference, then association records
-// ended by a u16 0. Entry record, L bytes: u16 L, u16 shortcutKind, u8
-// iconIndex, u8 service, u8 folderKind, u32 dataOffset, u64 fileTime, u32
-// unpackedSize, the zero-terminated name. Association record: u16 S, S bytes of
+// ended by a u16 0. Entry record, L bytes: u16 L, u16 shortcutKind (0..2), u8
+// iconIndex, u8 service, u8 folderKind (0..2), u32 dataOffset, u64 fileTime,
+// u32 unpackedSize, the zero-terminated name. Association record: u16 S, S bytes of
 // three zero-terminated texts, u16 secondText, u16 thirdText, u16 iconIndex.
 
 inline constexpr char InvalidPackageText[] = "Ungültiges Trelvik Software Paket.";

@@ -71,14 +71,15 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     if (!FitsText(file.name)) return Problem("the file name is longer than 512 bytes", "name", index);
     if (const char* problem = EntryNameProblem(file.name.c_str()))
       return Problem(std::string("the file name ") + problem, "name", index);
-    if (file.folderKind > std::uint8_t(FolderKind::DataOnly)) return Problem("unknown folder", "folder", index);
-    if (file.shortcutKind > 2) return Problem("unknown shortcut kind", "shortcut", index);
-    if (file.service && file.folderKind != std::uint8_t(FolderKind::Program))
+    if (!IsFolderKind(std::uint8_t(file.folderKind))) return Problem("unknown folder", "folder", index);
+    if (!IsShortcutKind(std::uint16_t(file.shortcutKind)))
+      return Problem("unknown shortcut kind", "shortcut", index);
+    if (file.service && file.folderKind != FolderKind::Program)
       return Problem("a service runs from the program folder: \"service = true\" needs "
                      "folder = \"program\"", "service", index);
-    if (file.folderKind == std::uint8_t(FolderKind::DataOnly) && !file.data.empty())
+    if (file.folderKind == FolderKind::DataOnly && !file.data.empty())
       return Problem("a data-only entry carries no data", "source", index);
-    if (file.folderKind != std::uint8_t(FolderKind::DataOnly) && file.DataSize() == 0)
+    if (file.folderKind != FolderKind::DataOnly && file.DataSize() == 0)
       return Problem("a carried file needs its compressed data", "source", index);
     end += file.DataSize();
   }
@@ -93,7 +94,7 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
   }
   std::vector<NamedEntry> names;
   for (const PackageFile& file : layout.files)
-    names.push_back({file.name.c_str(), file.folderKind == std::uint8_t(FolderKind::Program)});
+    names.push_back({file.name.c_str(), file.folderKind == FolderKind::Program});
   NameClash clash = FindNameClash(names.data(), int(names.size()), layout.name.c_str());
   if (clash.Found()) return Problem(std::string("the file name ") + clash.reason, "name", clash.entry);
   if (end > 0xFFFFFFFFull) return Problem("the installer would exceed 4 GiB");
@@ -126,10 +127,10 @@ std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint
 
   for (const PackageFile& file : layout.files) {
     PutU16(out, std::uint32_t(EntryFixedSize + file.name.size() + 1));
-    PutU16(out, file.shortcutKind);
+    PutU16(out, std::uint16_t(file.shortcutKind));
     out.push_back(file.iconIndex);
     out.push_back(file.service);
-    out.push_back(file.folderKind);
+    out.push_back(std::uint8_t(file.folderKind));
     // A data-only entry has an empty area where the next one starts.
     PutU32(out, offset);
     PutU64(out, file.fileTime);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package_directory.h"
 #include "package/pe_image.h"
 
 class DiskFile;
@@ -21,10 +22,10 @@ struct IntegrityRecord;
 // One file of the software (entries 1..). Texts are ANSI bytes.
 struct PackageFile {
   std::string name;               // relative to its folder
-  std::uint16_t shortcutKind = 0;  // 0 none, 1 start menu, 2 start menu and desktop
+  ShortcutKind shortcutKind = ShortcutKind::None;
   std::uint8_t iconIndex = 0;
   std::uint8_t service = 0;
-  std::uint8_t folderKind = 0;     // FolderKind
+  FolderKind folderKind = FolderKind::Program;
   std::uint64_t fileTime = 0;
   std::uint32_t unpackedSize = 0;
   std::vector<std::uint8_t> data;  // the raw-deflate stream; empty for a data-only entry

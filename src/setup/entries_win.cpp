@@ -103,13 +103,13 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
 
 void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallProgress& progress) {
   const PackageDirectory& package = context.package;
-  if (entry.folderKind == std::uint8_t(FolderKind::DataOnly)) return;
+  if (entry.folderKind == FolderKind::DataOnly) return;
   Text path;
   if (!EntryPath(package, entry, path))
     LogErrorF("Fehler beim Öffnen der Datei: %s", entry.name.c_str());
 
   // Data the user keeps stays as it is; a missing data file is extracted.
-  bool keep = entry.folderKind == std::uint8_t(FolderKind::Data) && context.keepData &&
+  bool keep = entry.folderKind == FolderKind::Data && context.keepData &&
               PathExists(path.c_str());
   if (keep) {
     progress.filePlaced = true;
@@ -151,11 +151,11 @@ void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallPro
     }
   }
 
-  if (entry.shortcutKind == 1 || entry.shortcutKind == 2) {
+  if (HasStartMenuLink(entry.shortcutKind)) {
     // A program shows its own icon; any other file the icon of the package's
     // main program, its first file.
     Text icon;
-    if (FileTypeOfName(entry.name.c_str()) != 3 && package.entryCount > 1 &&
+    if (FileTypeOfName(entry.name.c_str()) != FileType::Program && package.entryCount > 1 &&
         !JoinPath(package.ProgramFolder.c_str(), package.entries[1]->name.c_str(), icon))
       icon.clear();
     Text name;
@@ -163,7 +163,7 @@ void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallPro
     if (package.startMenuLinks)
       MakeStartMenuLink(context, path.c_str(), name.c_str(), icon.c_str(), nullptr,
                         entry.iconIndex);
-    if (entry.shortcutKind == 2 && package.desktopLinks) {
+    if (HasDesktopLink(entry.shortcutKind) && package.desktopLinks) {
       Text link;
       bool joined = JoinPath(package.DesktopFolder.c_str(), name.c_str(), link);
       if (!joined || !CreateShellLink(path.c_str(), link.c_str(), icon.c_str(), nullptr,
@@ -216,7 +216,7 @@ void RecordPartial(SetupContext& context, int k, const PackageEntry& entry,
   // An old file in another folder is still there; its record stays.
   if (!SamePath(installed, old, context.package, entry)) return;
   bool service = old.service || progress.serviceRegistered;
-  std::uint16_t shortcuts = std::max(old.shortcutKind, entry.shortcutKind);
+  ShortcutKind shortcuts = std::max(old.shortcutKind, entry.shortcutKind);
   old = entry;
   old.service = service ? 1 : 0;
   old.shortcutKind = shortcuts;
@@ -236,11 +236,11 @@ void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry&
   Text link;
   EntryShortcutName(old.name.c_str(), link);
   bool sameStartMenu = SameFolder(package.StartMenuFolder, installed.StartMenuFolder);
-  if (old.shortcutKind > 0 && installed.startMenuLinks &&
-      !(entry.shortcutKind > 0 && package.startMenuLinks && sameStartMenu))
+  if (HasStartMenuLink(old.shortcutKind) && installed.startMenuLinks &&
+      !(HasStartMenuLink(entry.shortcutKind) && package.startMenuLinks && sameStartMenu))
     DeleteInFolder(installed.StartMenuFolder, link.c_str());
-  if (old.shortcutKind == 2 && installed.desktopLinks &&
-      !(entry.shortcutKind == 2 && package.desktopLinks &&
+  if (HasDesktopLink(old.shortcutKind) && installed.desktopLinks &&
+      !(HasDesktopLink(entry.shortcutKind) && package.desktopLinks &&
         SameFolder(package.DesktopFolder, installed.DesktopFolder)))
     DeleteInFolder(installed.DesktopFolder, link.c_str());
 
@@ -262,7 +262,7 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
     return;
   for (int i = 1; i < installed.entryCount; ++i) {
     const PackageEntry& entry = *installed.entries[i];
-    if (entry.folderKind == std::uint8_t(FolderKind::Program)) continue;
+    if (entry.folderKind == FolderKind::Program) continue;
     Text from, to;
     if (!JoinPath(installed.DataFolder.c_str(), entry.name.c_str(), from) ||
         !JoinPath(package.DataFolder.c_str(), entry.name.c_str(), to))
@@ -321,20 +321,20 @@ void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry&
   Text base, link;
   EntryBaseName(entry.name.c_str(), base);
   EntryShortcutName(entry.name.c_str(), link);
-  if (entry.shortcutKind > 0) {
+  if (HasStartMenuLink(entry.shortcutKind)) {
     if (directory.startMenuLinks) DeleteInFolder(directory.StartMenuFolder, link.c_str());
-    if (entry.shortcutKind == 2 && directory.desktopLinks)
+    if (HasDesktopLink(entry.shortcutKind) && directory.desktopLinks)
       DeleteInFolder(directory.DesktopFolder, link.c_str());
   }
   // Only a program-folder entry can have been registered as a service.
-  if (entry.service && entry.folderKind == std::uint8_t(FolderKind::Program)) {
+  if (entry.service && entry.folderKind == FolderKind::Program) {
     Text path;
     if (!EntryPath(directory, entry, path)) path.clear();
     RemoveService(directory, base.c_str(), path.c_str());
   }
-  // Data-only files (kind 2) were never extracted but belong to the data
-  // folder and go with it.
-  if (entry.folderKind > 0 && keepData) return;
+  // Data-only files were never extracted but belong to the data folder and
+  // go with it.
+  if (InDataFolder(entry.folderKind) && keepData) return;
   DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str());
 }
 

@@ -56,7 +56,7 @@ void CheckBeforeInstalling(const PackageDirectory& package, std::uint64_t setupC
   for (int i = 1; i < package.entryCount; ++i) {
     const PackageEntry& entry = *package.entries[i];
     CheckPath(EntryFolder(package, entry).c_str(), entry.name.c_str(), path);
-    if (entry.folderKind != std::uint8_t(FolderKind::DataOnly))
+    if (entry.folderKind != FolderKind::DataOnly)
       AddNeed(needs, path.c_str(), entry.unpackedSize);
   }
   std::string copyName = PackageName.c_str() + std::string(SetupCopySuffix);

@@ -34,8 +34,8 @@ inline std::vector<std::uint8_t> Stored(const std::string& bytes) {
 struct FileSpec {
   std::string name;
   std::string content;
-  std::uint8_t folderKind = 0;
-  std::uint16_t shortcutKind = 0;
+  std::uint8_t folderKind = 0;    // the stored numbers of FolderKind
+  std::uint16_t shortcutKind = 0;  // and ShortcutKind
   std::uint8_t iconIndex = 0;
   std::uint8_t service = 0;
   std::uint64_t fileTime = 0x01D8C0DE12345600ull;  // 2022
@@ -54,13 +54,13 @@ inline void WritePackageFile(const std::string& path, const std::vector<FileSpec
   for (const FileSpec& spec : files) {
     PackageFile file;
     file.name = spec.name;
-    file.shortcutKind = spec.shortcutKind;
+    file.shortcutKind = ShortcutKind(spec.shortcutKind);
     file.iconIndex = spec.iconIndex;
     file.service = spec.service;
-    file.folderKind = spec.folderKind;
+    file.folderKind = FolderKind(spec.folderKind);
     file.fileTime = spec.fileTime;
     file.unpackedSize = std::uint32_t(spec.content.size());
-    if (spec.folderKind != 2) file.data = spec.stream.empty() ? Stored(spec.content) : spec.stream;
+    if (file.folderKind != FolderKind::DataOnly) file.data = spec.stream.empty() ? Stored(spec.content) : spec.stream;
     layout.files.push_back(file);
   }
   std::vector<std::uint8_t> stub(512, 'S');

@@ -83,7 +83,7 @@ TEST(FileTypeOfName, Table) {
       {"x.frc", 17},    {"x.mjo", 18},    {"x.ly", 19},     {"x.y", 0},   {"x.cc", 0},
       {"C:\\a.b\\readme", 0}, {"", 0},    {".", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileTypeOfName(c.name), c.type) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(std::uint16_t(FileTypeOfName(c.name)), c.type) << c.name;
 }
 
 }  // namespace

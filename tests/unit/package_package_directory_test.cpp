@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const Bytes Stub(64, 0xCC);
 
-PackageFile CarriedFile(const char* name, std::uint8_t folderKind = 0) {
+PackageFile CarriedFile(const char* name, FolderKind folderKind = FolderKind::Program) {
   PackageFile file;
   file.name = name;
   file.folderKind = folderKind;
@@ -33,7 +33,7 @@ PackageFile CarriedFile(const char* name, std::uint8_t folderKind = 0) {
 PackageFile DataOnlyFile(const char* name) {
   PackageFile file;
   file.name = name;
-  file.folderKind = std::uint8_t(FolderKind::DataOnly);
+  file.folderKind = FolderKind::DataOnly;
   return file;
 }
 
@@ -46,8 +46,8 @@ PackageLayout SampleLayout() {
   layout.displayIcon = "Tool.exe,1";
   layout.skin = Bytes(100, 0x5A);
   layout.files = {CarriedFile("Tool.exe"), CarriedFile("docs\\Liesmich.txt"),
-                  CarriedFile("daten.bin", 1)};
-  layout.files[0].shortcutKind = 2;
+                  CarriedFile("daten.bin", FolderKind::Data)};
+  layout.files[0].shortcutKind = ShortcutKind::StartMenuAndDesktop;
   layout.files[0].iconIndex = 3;
   layout.files[1].service = 1;
   layout.associations = {{"abc", "Tool.exe", "Demo-Datei", 1}, {"Xyz", "Tool.exe", "", 0}};
@@ -146,14 +146,14 @@ TEST(PackageDirectory, ReadsWhatTheWriterWrote) {
     const PackageEntry& tool = *directory.entries[1];
     EXPECT_STREQ(tool.name.c_str(), "Tool.exe");
     EXPECT_EQ(tool.recordLength, 23 + 9);
-    EXPECT_EQ(tool.shortcutKind, 2);
+    EXPECT_EQ(tool.shortcutKind, ShortcutKind::StartMenuAndDesktop);
     EXPECT_EQ(tool.iconIndex, 3);
     EXPECT_EQ(tool.dataOffset, Stub.size() + 100);
     EXPECT_EQ(tool.fileTime, 0x01D9000012345678ull);
     EXPECT_EQ(tool.unpackedSize, 3u);
     EXPECT_EQ(directory.entries[2]->service, 1);
     EXPECT_EQ(directory.entries[2]->dataOffset, Stub.size() + 105);
-    EXPECT_EQ(directory.entries[3]->folderKind, 1);
+    EXPECT_EQ(directory.entries[3]->folderKind, FolderKind::Data);
     EXPECT_EQ(directory.entries[4], nullptr);
 
     ASSERT_EQ(directory.associationCount, 2);
@@ -198,7 +198,7 @@ TEST(PackageDirectory, DataOnlyEntryNeedsDataFolder) {
   PackageDirectory directory;
   ASSERT_TRUE(Read(directory, image));
   EXPECT_TRUE(directory.needsDataFolder);
-  EXPECT_EQ(directory.entries[2]->folderKind, 2);
+  EXPECT_EQ(directory.entries[2]->folderKind, FolderKind::DataOnly);
 
   // Entry 0 does not count, whatever its folder byte says.
   layout.files = {CarriedFile("Tool.exe")};
@@ -300,6 +300,12 @@ TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
        [](PackageLayout& l) { l.files.push_back(DataOnlyFile("Spooler.dat")); l.files.back().service = 1; },
        untouched},
       {"setup copy's name", [](PackageLayout& l) { l.files[1].name = "demo_setup.EXE"; }, untouched},
+      {"unknown folder kind", [](PackageLayout& l) { l.files[1].folderKind = FolderKind(3); }, untouched},
+      {"unknown shortcut kind",
+       [](PackageLayout& l) { l.files[0].shortcutKind = ShortcutKind(3); }, untouched},
+      {"skin block's folder byte", none, [](Bytes& b, std::size_t d) { b[d + FirstEntryAt + 6] = 0xFF; }},
+      {"skin block's shortcut field", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + FirstEntryAt + 2, 0x100); }},
       {"package name with wildcard", [](PackageLayout& l) { l.name = "De*mo?"; }, untouched},
       {"package name too long", [](PackageLayout& l) { l.name.assign(300, 'N'); }, untouched},
   };

@@ -171,7 +171,7 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   std::vector<std::uint64_t> offsets;
   std::uint64_t offset = dataStart;
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
-    if (layout.files[i].folderKind == std::uint8_t(FolderKind::DataOnly)) continue;
+    if (layout.files[i].folderKind == FolderKind::DataOnly) continue;
     files.push_back(i);
     offsets.push_back(offset);
     offset += layout.files[i].streamSize;
@@ -250,7 +250,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
 
   // Every rule first, with stand-in sizes of the right kind.
   for (PackageFile& file : layout.files)
-    if (file.folderKind != std::uint8_t(FolderKind::DataOnly)) file.streamSize = 2;
+    if (file.folderKind != FolderKind::DataOnly) file.streamSize = 2;
   CheckLayout(manifest, layout, 0);
 
   MappedFile stub;
@@ -284,7 +284,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
   integrity.entryCrc[0] = Crc32Of(layout.skin.data(), layout.skin.size());
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     PackageFile& file = layout.files[i];
-    if (file.folderKind == std::uint8_t(FolderKind::DataOnly)) continue;
+    if (file.folderKind == FolderKind::DataOnly) continue;
     SetErrorPlace(manifest.PlaceOfFile(i, "source"));
     sources[i].Open(manifest.files[i].source);
     file.unpackedSize = std::uint32_t(sources[i].Size());

@@ -103,7 +103,7 @@ fs::path TargetOf(const fs::path& folder, const PackageEntry& entry, int index) 
   std::string name = NameOf(entry, index);
   for (char& c : name)
     if (c == '\\') c = '/';
-  return folder / (entry.folderKind == 0 ? "program" : "data") / name;
+  return folder / (entry.folderKind == FolderKind::Program ? "program" : "data") / name;
 }
 
 void ExtractTo(BufferedReader& reader, Inflater& inflater, std::uint8_t* chunk,
@@ -147,7 +147,7 @@ int RunExtract(const std::vector<std::string>& arguments) {
   targets[0] = folder / "skin.bin";
   output.Reserve(targets[0]);
   for (int i = 1; i < directory.entryCount; ++i) {
-    if (directory.entries[i]->folderKind == 2) continue;
+    if (directory.entries[i]->folderKind == FolderKind::DataOnly) continue;
     targets[std::size_t(i)] = TargetOf(folder, *directory.entries[i], i);
     output.Reserve(targets[std::size_t(i)]);
   }
@@ -167,7 +167,7 @@ int RunExtract(const std::vector<std::string>& arguments) {
   int written = 0;
   for (int i = 1; i < directory.entryCount; ++i) {
     const PackageEntry& entry = *directory.entries[i];
-    if (entry.folderKind == 2) continue;
+    if (entry.folderKind == FolderKind::DataOnly) continue;
     const fs::path& target = targets[std::size_t(i)];
     fs::path part = output.Begin(target);
     try {

@@ -38,22 +38,22 @@ std::string FormatFileTime(std::uint64_t time) {
   return text;
 }
 
-const char* FolderName(std::uint8_t folderKind) {
+const char* FolderName(FolderKind folderKind) {
   switch (folderKind) {
-    case 0: return "program";
-    case 1: return "data";
-    case 2: return "data-only";
-    default: return "unknown";
+    case FolderKind::Program: return "program";
+    case FolderKind::Data: return "data";
+    case FolderKind::DataOnly: return "data-only";
   }
+  return "unknown";
 }
 
-const char* ShortcutName(std::uint16_t shortcutKind) {
+const char* ShortcutName(ShortcutKind shortcutKind) {
   switch (shortcutKind) {
-    case 0: return "none";
-    case 1: return "start-menu";
-    case 2: return "start-menu+desktop";
-    default: return "unknown";
+    case ShortcutKind::None: return "none";
+    case ShortcutKind::StartMenu: return "start-menu";
+    case ShortcutKind::StartMenuAndDesktop: return "start-menu+desktop";
   }
+  return "unknown";
 }
 
 std::uint64_t StoredSize(const PackageDirectory& directory, int index) {
@@ -62,7 +62,7 @@ std::uint64_t StoredSize(const PackageDirectory& directory, int index) {
   int records = directory.entryCount < 1 ? 1 : directory.entryCount;
   for (int i = 0; i < records; ++i) {
     const PackageEntry& other = *directory.entries[i];
-    if (other.folderKind == 2 && i > 0) continue;
+    if (other.folderKind == FolderKind::DataOnly && i > 0) continue;
     if (other.dataOffset > start && other.dataOffset < end) end = other.dataOffset;
   }
   return end - start;

@@ -11,8 +11,9 @@
 void ReadInstaller(const std::string& path, PackageDirectory& directory);
 // "2024-05-01 12:00:00" (UTC) of a FILETIME.
 std::string FormatFileTime(std::uint64_t time);
-const char* FolderName(std::uint8_t folderKind);
-const char* ShortcutName(std::uint16_t shortcutKind);
+// The manifest's names of the kinds.
+const char* FolderName(FolderKind folderKind);
+const char* ShortcutName(ShortcutKind shortcutKind);
 // Bytes between an entry's data offset and the next data area (or the
 // directory): its compressed size in packages that makesetup writes.
 std::uint64_t StoredSize(const PackageDirectory& directory, int index);

@@ -65,7 +65,7 @@ int CheckEntries(const std::string& installer, const PackageDirectory& directory
   }
   for (int i = 1; i < directory.entryCount; ++i) {
     const PackageEntry& entry = *directory.entries[i];
-    if (entry.folderKind == 2) continue;
+    if (entry.folderKind == FolderKind::DataOnly) continue;
     std::string what = "entry " + std::to_string(i) + " (" + StrictAnsiToUtf8(entry.name.c_str()) + ")";
     UnpackResult result = UnpackResult::Short;
     try {
@@ -152,7 +152,7 @@ int RunList(const std::vector<std::string>& arguments) {
   std::printf("files         %d\n", count > 1 ? count - 1 : 0);
   for (int i = 1; i < count; ++i) {
     const PackageEntry& entry = *directory.entries[i];
-    bool carried = entry.folderKind != 2;
+    bool carried = entry.folderKind != FolderKind::DataOnly;
     std::printf("  %2d  %-9s  %-18s  icon %3u  %-7s  %10u bytes", i, FolderName(entry.folderKind),
                 ShortcutName(entry.shortcutKind), entry.iconIndex,
                 entry.service ? "service" : "-", entry.unpackedSize);

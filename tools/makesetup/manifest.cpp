@@ -131,14 +131,14 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
 
   std::string folder = reader.String(table, "folder", line, false).value_or("program");
   if (folder == "program")
-    record.folderKind = std::uint8_t(FolderKind::Program);
+    record.folderKind = FolderKind::Program;
   else if (folder == "data")
-    record.folderKind = std::uint8_t(FolderKind::Data);
+    record.folderKind = FolderKind::Data;
   else if (folder == "data-only")
-    record.folderKind = std::uint8_t(FolderKind::DataOnly);
+    record.folderKind = FolderKind::DataOnly;
   else
     reader.FailAt(file.keyLines["folder"], "\"folder\" must be \"program\", \"data\" or \"data-only\"");
-  bool dataOnly = record.folderKind == std::uint8_t(FolderKind::DataOnly);
+  bool dataOnly = record.folderKind == FolderKind::DataOnly;
 
   std::optional<std::string> source = reader.String(table, "source", line, !dataOnly);
   if (source && dataOnly)
@@ -162,11 +162,11 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
 
   std::string shortcut = reader.String(table, "shortcut", line, false).value_or("none");
   if (shortcut == "none")
-    record.shortcutKind = 0;
+    record.shortcutKind = ShortcutKind::None;
   else if (shortcut == "start-menu")
-    record.shortcutKind = 1;
+    record.shortcutKind = ShortcutKind::StartMenu;
   else if (shortcut == "start-menu+desktop")
-    record.shortcutKind = 2;
+    record.shortcutKind = ShortcutKind::StartMenuAndDesktop;
   else
     reader.FailAt(file.keyLines["shortcut"],
                   "\"shortcut\" must be \"none\", \"start-menu\" or \"start-menu+desktop\"");
@@ -209,7 +209,7 @@ void ReadAssociationTable(const Reader& reader, const toml::table& table, int li
     reader.FailAt(programLine, "\"program\" must be a relative path inside the program folder");
   bool carried = false;
   for (const PackageFile& file : manifest.layout.files)
-    carried = carried || (file.folderKind == 0 && SameText(file.name.c_str(), type.program.c_str()));
+    carried = carried || (file.folderKind == FolderKind::Program && SameText(file.name.c_str(), type.program.c_str()));
   if (!carried)
     reader.FailAt(programLine, "\"program\": \"" + type.program +
                                    "\" is not a program-folder file of this package");
@@ -368,7 +368,7 @@ Manifest ReadManifestText(const std::string& path, std::string_view text) {
   ReadTables(reader, root, "file", ReadFileTable, manifest);
   std::vector<NamedEntry> names;
   for (const PackageFile& file : layout.files)
-    names.push_back({file.name.c_str(), file.folderKind == std::uint8_t(FolderKind::Program)});
+    names.push_back({file.name.c_str(), file.folderKind == FolderKind::Program});
   NameClash clash = FindNameClash(names.data(), int(names.size()), layout.name.c_str());
   if (clash.Found()) {
     std::string other = clash.other >= 0 ? " (\"" + layout.files[clash.other].name + "\")" : "";
@@ -393,7 +393,7 @@ Manifest ReadManifestText(const std::string& path, std::string_view text) {
     }
     bool carried = false;
     for (const PackageFile& entry : layout.files)
-      carried = carried || (entry.folderKind == 0 && SameText(entry.name.c_str(), file.c_str()));
+      carried = carried || (entry.folderKind == FolderKind::Program && SameText(entry.name.c_str(), file.c_str()));
     if (!carried)
       reader.FailAt(manifest.keyLines["display_icon"],
                     "\"display_icon\": \"" + file + "\" is not a program-folder file of this package");
