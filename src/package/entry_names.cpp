@@ -65,7 +65,7 @@ unsigned char UpperWindows(unsigned char c) {
 
 }  // namespace
 
-static_assert(MaxEntryNameLength == 205 && MaxPackageNameLength == 195,
+static_assert(MaxEntryNameLength == 205 && MaxPackageNameLength == 157 && MaxShortcutNameLength == 167,
               "the messages below name these limits");
 
 const char* EntryNameProblem(const char* name) {
@@ -85,11 +85,40 @@ const char* EntryNameProblem(const char* name) {
 const char* PackageNameProblem(const char* name) {
   if (name[0] == 0) return "is empty";
   if (std::strlen(name) > MaxPackageNameLength)
-    return "is longer than the uninstall entry and the setup copy allow (at most 195 characters)";
+    return "is longer than the uninstall entry, the setup copy and its shortcut allow (at most 157 "
+           "characters)";
   const char* end = name + std::strlen(name);
   for (const char* p = name; p < end; ++p)
     if (*p == '\\' || *p == '/') return "holds a \\ or /, but names one file and one registry key";
   return ComponentProblem(name, end);
+}
+
+const char* ShortcutNameProblem(const char* name, bool shortcut, bool service) {
+  const char* base = std::strrchr(name, '\\');
+  base = base ? base + 1 : name;
+  const char* dot = std::strchr(base, '.');
+  std::size_t length = dot ? std::size_t(dot - base) : std::strlen(base);
+  if (shortcut && length + (sizeof ".lnk" - 1) > MaxShortcutNameLength)
+    return "gives a shortcut name \"<name>.lnk\" longer than the start menu allows (at most 167 "
+           "characters)";
+  if (service && length + (sizeof "Start  Dienst.lnk" - 1) > MaxShortcutNameLength)
+    return "gives a service shortcut name \"Start <name> Dienst.lnk\" longer than the start menu "
+           "allows (at most 167 characters)";
+  return nullptr;
+}
+
+const char* ExtensionProblem(const char* extension, const char* packageName) {
+  if (extension[0] == 0) return "is empty";
+  if (std::strlen(packageName) + 1 + std::strlen(extension) > MaxUninstallKeyName)
+    return "is too long: the file type's key \"<package name>.<extension>\" has at most 255 "
+           "characters";
+  for (const char* p = extension; *p; ++p) {
+    char c = *p;
+    bool fine = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '_' || c == '-';
+    if (!fine) return "holds a character other than letters, digits, _ and -";
+  }
+  return nullptr;
 }
 
 bool SameWindowsName(const char* a, const char* b) {

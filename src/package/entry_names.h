@@ -21,13 +21,23 @@ inline constexpr std::size_t LongestDefaultFolder = 53;
 inline constexpr std::size_t MaxTargetPath = 259;
 // An entry's name below the longest default folder and its backslash.
 inline constexpr std::size_t MaxEntryNameLength = MaxTargetPath - LongestDefaultFolder - 1;
+// The longest default start-menu folder: the current user's programs folder
+// "C:\Users\<name>\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Trelvik"
+// with a user name of 20 characters (the desktop folders are shorter).
+inline constexpr std::size_t LongestDefaultStartMenuFolder = 91;
+// A shortcut file's name below that folder and its backslash.
+inline constexpr std::size_t MaxShortcutNameLength = MaxTargetPath - LongestDefaultStartMenuFolder - 1;
 // A registry key name has at most 255 characters.
 inline constexpr std::size_t MaxUninstallKeyName = 255;
 inline constexpr char SetupCopySuffix[] = "_Setup.exe";
+inline constexpr char SetupShortcutSuffix[] = "_Setup.lnk";
+inline constexpr std::size_t Smaller(std::size_t a, std::size_t b) { return a < b ? a : b; }
+// The package name must leave room for the setup copy in the program folder,
+// for its shortcut in the start menu and fit the uninstall key.
 inline constexpr std::size_t MaxPackageNameLength =
-    MaxEntryNameLength - (sizeof SetupCopySuffix - 1) < MaxUninstallKeyName
-        ? MaxEntryNameLength - (sizeof SetupCopySuffix - 1)
-        : MaxUninstallKeyName;
+    Smaller(Smaller(MaxEntryNameLength - (sizeof SetupCopySuffix - 1),
+                    MaxShortcutNameLength - (sizeof SetupShortcutSuffix - 1)),
+            MaxUninstallKeyName);
 
 // Why Windows could not create this entry name (ANSI bytes, \ between
 // folders), or nullptr when it can: not empty, no character / < > : " | ? * or
@@ -39,6 +49,19 @@ const char* EntryNameProblem(const char* name);
 // The same for the package name, which is one component (no \ or /) and at
 // most MaxPackageNameLength characters.
 const char* PackageNameProblem(const char* name);
+
+// Why the shortcuts of an entry could not be created in the start-menu and
+// desktop folders, or nullptr: a shortcut is named after the entry's base name
+// (its last part up to the first dot) as "<base>.lnk", a service's as
+// "Start <base> Dienst.lnk" and "Stop <base> Dienst.lnk"; each within
+// MaxShortcutNameLength. name must have passed EntryNameProblem.
+const char* ShortcutNameProblem(const char* name, bool shortcut, bool service);
+
+// Why an association's extension (without its dot) cannot be one, or nullptr:
+// letters, digits, '_' and '-', at least one. Anything else could name
+// another registry key ("\") or every file type ("*"). The file type's key
+// "<package>.<extension>" must also fit a registry key name.
+const char* ExtensionProblem(const char* extension, const char* packageName);
 
 // Whether Windows sees the same file in a and b: letters equal without regard
 // to case, the accented letters of code page 1252 included (as NTFS compares

@@ -103,13 +103,16 @@ void CheckEntry(const PackageEntry& entry, int index, const DirectoryPlace& plac
     return;
   }
   if (EntryNameProblem(entry.name.c_str())) Invalid();
+  bool shortcut = entry.shortcutKind != ShortcutKind::None;
+  if (ShortcutNameProblem(entry.name.c_str(), shortcut, entry.service != 0)) Invalid();
   if (entry.service && entry.folderKind != FolderKind::Program) Invalid();
   if (entry.folderKind == FolderKind::DataOnly) return;
   if (entry.dataOffset < dataStart || entry.dataOffset >= place.offset) Invalid();
   dataStart = entry.dataOffset;
 }
 
-void DecodeAssociation(Cursor& cursor, std::uint16_t size, FileAssociation& association) {
+void DecodeAssociation(Cursor& cursor, std::uint16_t size, const char* packageName,
+                       FileAssociation& association) {
   const std::uint8_t* texts = cursor.Take(size);
   const std::uint8_t* tail = cursor.Take(6);
   std::uint16_t second = GetU16(tail);
@@ -118,6 +121,7 @@ void DecodeAssociation(Cursor& cursor, std::uint16_t size, FileAssociation& asso
   if (texts[size - 1] != 0 || second >= size || third >= size) Invalid();
   for (std::uint16_t start : {std::uint16_t(0), second, third})
     if (std::strlen(reinterpret_cast<const char*>(texts + start)) >= TextCapacity) Invalid();
+  if (ExtensionProblem(reinterpret_cast<const char*>(texts), packageName)) Invalid();
   if (EntryNameProblem(reinterpret_cast<const char*>(texts + second))) Invalid();
   association.textArea = std::make_unique<char[]>(size);
   std::memcpy(association.textArea.get(), texts, size);
@@ -164,7 +168,7 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
     std::uint16_t textSize = cursor.TakeU16();
     if (textSize == 0) break;
     if (scratch.associationCount == MaxAssociations) Invalid();
-    DecodeAssociation(cursor, textSize, scratch.associations[scratch.associationCount]);
+    DecodeAssociation(cursor, textSize, packageName.c_str(), scratch.associations[scratch.associationCount]);
     ++scratch.associationCount;
   }
 }

@@ -74,6 +74,9 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     if (!IsFolderKind(std::uint8_t(file.folderKind))) return Problem("unknown folder", "folder", index);
     if (!IsShortcutKind(std::uint16_t(file.shortcutKind)))
       return Problem("unknown shortcut kind", "shortcut", index);
+    bool shortcut = file.shortcutKind != ShortcutKind::None;
+    if (const char* problem = ShortcutNameProblem(file.name.c_str(), shortcut, file.service != 0))
+      return Problem(std::string("the file name ") + problem, "name", index);
     if (file.service && file.folderKind != FolderKind::Program)
       return Problem("a service runs from the program folder: \"service = true\" needs "
                      "folder = \"program\"", "service", index);
@@ -88,7 +91,8 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     int index = int(i);
     if (!FitsText(type.extension) || !FitsText(type.program) || !FitsText(type.thirdText))
       return Problem("an association text is longer than 512 bytes", "", -1, index);
-    if (type.extension.empty()) return Problem("the extension is empty", "extension", -1, index);
+    if (const char* problem = ExtensionProblem(type.extension.c_str(), layout.name.c_str()))
+      return Problem(std::string("the extension ") + problem, "extension", -1, index);
     if (EntryNameProblem(type.program.c_str()))
       return Problem("the program must be a file name inside the program folder", "program", -1, index);
   }

@@ -115,7 +115,7 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
        "\"icon\""},
       {Head + Tool + "[[association]]\nprogram = \"tool.exe\"\n", 6, "missing key \"extension\""},
       {Head + Tool + "[[association]]\nextension = \"a b\"\nprogram = \"tool.exe\"\n", 7,
-       "letters, digits, _ and - only"},
+       "other than letters, digits, _ and -"},
       {Head + Tool + "[[association]]\nextension = \"*\"\nprogram = \"tool.exe\"\n", 7,
        "letters, digits"},
       {Head + "display_icon = \"tool.exe,abc\"\n" + Tool, 4, "icon index after the comma must be a number"},
@@ -179,7 +179,15 @@ TEST_F(MakesetupErrors, NamesWindowsCannotInstall) {
       {package("De*mo?"), 1, "character"},
       {package("De\\tmo"), 1, "character"},
       {package("Demo."), 1, "ends in a dot or space"},
-      {package(std::string(300, 'n')), 1, "at most 195 characters"},
+      {package(std::string(300, 'n')), 1, "at most 157 characters"},
+      {package(std::string(158, 'n')), 1, "at most 157 characters"},
+      {named(std::string(164, 'n')) + "shortcut = \"start-menu\"\n", 6,
+       "shortcut name \"<name>.lnk\" longer than the start menu allows (at most 167 characters)"},
+      {Head + Tool + "name = \"" + std::string(151, 's') + ".exe\"\nservice = true\n", 6,
+       "service shortcut name"},
+      {"name = \"" + std::string(150, 'n') + "\"\nversion = \"1.0\"\nstub = \"stub.exe\"\n" + Tool +
+           "[[association]]\nextension = \"" + std::string(105, 'e') + "\"\nprogram = \"tool.exe\"\n",
+       7, "at most 255 characters"},
       {package("AUX"), 1, "device name"},
   };
   for (const Case& c : cases) {

@@ -308,6 +308,21 @@ TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
        [](Bytes& b, std::size_t d) { PutU16At(b, d + FirstEntryAt + 2, 0x100); }},
       {"package name with wildcard", [](PackageLayout& l) { l.name = "De*mo?"; }, untouched},
       {"package name too long", [](PackageLayout& l) { l.name.assign(300, 'N'); }, untouched},
+      {"package name too long for its shortcut",
+       [](PackageLayout& l) { l.name.assign(MaxPackageNameLength + 1, 'N'); }, untouched},
+      {"shortcut name too long for the start menu",
+       [](PackageLayout& l) {
+         l.files[2].name = "data\\" + std::string(MaxShortcutNameLength - 3, 's') + ".bin";
+         l.files[2].shortcutKind = ShortcutKind::StartMenu;
+       },
+       untouched},
+      {"service shortcut name too long for the start menu",
+       [](PackageLayout& l) { l.files[1].name = std::string(MaxShortcutNameLength - 16, 's') + ".exe"; },
+       untouched},
+      {"extension naming another key",
+       [](PackageLayout& l) { l.associations[0].extension = "abc\\shell"; }, untouched},
+      {"extension of every file", [](PackageLayout& l) { l.associations[1].extension = "*"; }, untouched},
+      {"empty extension", [](PackageLayout& l) { l.associations[1].extension = ""; }, untouched},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -490,6 +505,41 @@ TEST(PackageDirectory, EntryAndPackageNames) {
     ASSERT_NE(problem, nullptr) << c.name;
     EXPECT_NE(std::strstr(problem, c.says), nullptr) << c.name << ": " << problem;
   }
+}
+
+// "<base>.lnk" and "Start <base> Dienst.lnk" in the longest default start-menu
+// folder stay within MAX_PATH; the base name ends at the first dot.
+TEST(PackageDirectory, ShortcutNames) {
+  std::string fits(MaxShortcutNameLength - 4, 'b');        // + ".lnk"
+  std::string serviceFits(MaxShortcutNameLength - 17, 's');  // + "Start " and " Dienst.lnk"
+  struct Case {
+    std::string name;
+    bool shortcut, service, refused;
+  };
+  const Case cases[] = {
+      {fits, true, false, false},
+      {"tools\\" + fits + ".tar.gz", true, false, false},
+      {fits + "b", true, false, true},
+      {"x\\" + fits + "b.exe", true, false, true},
+      {fits + "b", false, false, false},
+      {serviceFits + ".exe", false, true, false},
+      {serviceFits + "s.exe", false, true, true},
+      {serviceFits + "s.exe", true, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShortcutNameProblem(c.name.c_str(), c.shortcut, c.service) != nullptr, c.refused)
+        << c.name.size() << " " << c.shortcut << c.service;
+}
+
+TEST(PackageDirectory, Extensions) {
+  for (const char* good : {"demo", "TXT", "tar_gz", "x-y", "7z"})
+    EXPECT_EQ(ExtensionProblem(good, "Demo"), nullptr) << good;
+  for (const char* bad : {"", "a b", "*", "a\\shell", "a.b", "a/b", "\xE4"})
+    EXPECT_NE(ExtensionProblem(bad, "Demo"), nullptr) << bad;
+  // The file type's key "<package>.<extension>" is a registry key name.
+  std::string package(100, 'p');
+  EXPECT_EQ(ExtensionProblem(std::string(154, 'e').c_str(), package.c_str()), nullptr);
+  EXPECT_NE(ExtensionProblem(std::string(155, 'e').c_str(), package.c_str()), nullptr);
 }
 
 // Names that are each fine but name one file twice, a file and a folder, or

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/log.h"
+#include "package/entry_names.h"
 #include "package/extraction.h"
 #include "setup/entries.h"
 #include "package/package_directory.h"
@@ -178,6 +179,23 @@ TEST_F(ExtractionTest, AwkwardButValidNamesInstallAsWritten) {
   RemoveAllEntries(context->installed, true);
   for (const char* name : AwkwardValidNames) EXPECT_FALSE(Exists(prog(name))) << name;
   EXPECT_TRUE(log.errors.empty());
+}
+
+// The longest shortcut name the package rule accepts is saved in a start-menu
+// folder as long as the longest default one, and points at its file.
+TEST_F(ExtractionTest, TheLongestShortcutNameFitsTheLongestStartMenuFolder) {
+  std::string folder = scratch / "Start\\";
+  ASSERT_LT(folder.size(), LongestDefaultStartMenuFolder);
+  folder += std::string(LongestDefaultStartMenuFolder - folder.size(), 'm');
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  context->package.StartMenuFolder.Set(folder.c_str());
+  std::string base(MaxShortcutNameLength - 4, 'k');
+  ASSERT_EQ(ShortcutNameProblem((base + ".exe").c_str(), true, false), nullptr);
+  Run({{base + ".exe", "MZ", 0, 1}});
+  EXPECT_TRUE(log.errors.empty()) << (log.errors.empty() ? "" : log.errors[0]);
+  std::string link = folder + "\\" + base + ".lnk";
+  EXPECT_EQ(link.size(), MaxTargetPath);
+  EXPECT_EQ(ReadLink(link).target, prog(base + ".exe"));
 }
 
 TEST_F(ExtractionTest, UpdateKeepsDataOverwritesProgramsAndDropsVanishedEntries) {

@@ -195,12 +195,9 @@ void ReadAssociationTable(const Reader& reader, const toml::table& table, int li
   PackageFileType type;
   type.extension = *reader.AnsiString(table, "extension", line, true);
   if (!type.extension.empty() && type.extension[0] == '.') type.extension.erase(0, 1);
-  if (type.extension.empty() ||
-      type.extension.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                       "0123456789_-") != std::string::npos)
+  if (const char* problem = ExtensionProblem(type.extension.c_str(), manifest.layout.name.c_str()))
     reader.FailAt(association.keyLines["extension"],
-                  "\"extension\" must be a file extension such as \"demo\": letters, digits, _ "
-                  "and - only");
+                  std::string("\"extension\" must be a file extension such as \"demo\": it ") + problem);
   type.program = *reader.AnsiString(table, "program", line, true);
   for (char& c : type.program)
     if (c == '/') c = '\\';
