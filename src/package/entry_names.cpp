@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -137,21 +139,59 @@ bool IsFolderOfName(const char* a, const char* b) {
   }
 }
 
+namespace {
+
+// The name as NTFS compares it: every letter in upper case.
+std::string FoldedName(const char* name) {
+  std::string folded(name);
+  for (char& c : folded) c = char(UpperWindows(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// Keeps the clash whose later entry comes first, as a pairwise walk in entry
+// order would have found it.
+void Consider(NameClash& best, int a, int b, const char* reason) {
+  int later = a > b ? a : b, earlier = a > b ? b : a;
+  if (best.Found() && (best.entry < later || (best.entry == later && best.other <= earlier))) return;
+  best = {later, earlier, reason};
+}
+
+}  // namespace
+
 NameClash FindNameClash(const NamedEntry* entries, int count, const char* packageName) {
+  // One pass over a table of folded names instead of comparing every pair:
+  // packages hold tens of thousands of entries.
+  constexpr const char* SameFile = "names the same file as an earlier entry (Windows ignores case)";
+  constexpr const char* FolderOfOther =
+      "is a folder of another entry's name in the same folder, or the other way round";
   std::string setupCopy = std::string(packageName) + SetupCopySuffix;
-  for (int i = 0; i < count; ++i) {
+  NameClash best;
+  std::vector<std::string> folded(std::size_t(count > 0 ? count : 0));
+  std::unordered_map<std::string, int> firstOfName;  // folded name -> first entry
+  // "P" or "D" and the folded name -> first entry of that folder
+  std::unordered_map<std::string, int> firstInFolder;
+  int filled = 0;  // entries whose folded name is known
+  for (int i = 0; i < count; ++i, ++filled) {
     const NamedEntry& entry = entries[i];
     if (entry.programFolder && (SameWindowsName(entry.name, setupCopy.c_str()) ||
-                                IsFolderOfName(setupCopy.c_str(), entry.name)))
-      return {i, -1, "is the name of the package's setup copy in the program folder"};
-    for (int j = 0; j < i; ++j) {
-      const NamedEntry& earlier = entries[j];
-      if (SameWindowsName(entry.name, earlier.name))
-        return {i, j, "names the same file as an earlier entry (Windows ignores case)"};
-      if (entry.programFolder == earlier.programFolder &&
-          (IsFolderOfName(entry.name, earlier.name) || IsFolderOfName(earlier.name, entry.name)))
-        return {i, j, "is a folder of another entry's name in the same folder, or the other way round"};
+                                IsFolderOfName(setupCopy.c_str(), entry.name))) {
+      // Clashes found so far have an earlier later entry; none after can.
+      if (!best.Found()) best = {i, -1, "is the name of the package's setup copy in the program folder"};
+      break;
+    }
+    folded[std::size_t(i)] = FoldedName(entry.name);
+    auto [same, fresh] = firstOfName.emplace(folded[std::size_t(i)], i);
+    if (!fresh) Consider(best, i, same->second, SameFile);
+    firstInFolder.emplace((entry.programFolder ? "P" : "D") + folded[std::size_t(i)], i);
+  }
+  // An entry whose folder, or a folder above it, is another entry's file.
+  for (int i = 0; i < filled; ++i) {
+    const std::string& name = folded[std::size_t(i)];
+    std::string key = entries[i].programFolder ? "P" : "D";
+    for (std::size_t cut = name.find('\\'); cut != std::string::npos; cut = name.find('\\', cut + 1)) {
+      auto file = firstInFolder.find(key + name.substr(0, cut));
+      if (file != firstInFolder.end()) Consider(best, i, file->second, FolderOfOther);
     }
   }
-  return {};
+  return best;
 }

@@ -79,7 +79,8 @@ bool DecodeIntegrityRecord(const std::uint8_t* bytes, IntegrityRecord& record) {
   record.entryCount = GetU32(bytes + 12);
   record.directoryOffset = GetU32(bytes + 16);
   record.directoryCrc = GetU32(bytes + 20);
-  for (int i = 0; i < MaxEntries; ++i) record.entryCrc[i] = GetU32(bytes + IntegrityHeaderSize + 4 * i);
+  for (std::uint32_t i = 0; i < IntegritySlots; ++i)
+    record.entryCrc[i] = GetU32(bytes + IntegrityHeaderSize + 4 * i);
   return true;
 }
 
@@ -89,7 +90,10 @@ void EncodeIntegrityRecord(const IntegrityRecord& record, std::uint8_t* bytes) {
   PutU32(bytes + 12, record.entryCount);
   PutU32(bytes + 16, record.directoryOffset);
   PutU32(bytes + 20, record.directoryCrc);
-  for (int i = 0; i < MaxEntries; ++i) PutU32(bytes + IntegrityHeaderSize + 4 * i, record.entryCrc[i]);
+  bool inSlots = !CrcTableInDirectory(record.entryCount);
+  for (std::uint32_t i = 0; i < IntegritySlots; ++i)
+    PutU32(bytes + IntegrityHeaderSize + 4 * i,
+           inSlots && i < record.entryCrc.size() ? record.entryCrc[i] : 0);
 }
 
 std::uint32_t DirectoryCrc(const std::uint8_t* directory, std::uint32_t size) {

@@ -14,7 +14,14 @@
 //  20  4  CRC-32 of the directory after its 8 header bytes, up to the trailer
 //         (the header has its own check, and the setup copy of a patch
 //         rewrites it)
-//  24  4 * MaxEntries  CRC-32 of each entry's unpacked bytes, entry 0 first
+//  24  4 * IntegritySlots  CRC-32 of each entry's unpacked bytes, entry 0
+//         first, for a package of at most IntegritySlots entry records
+//
+// The record's size is fixed in every stub, so a package of more entry
+// records keeps their CRCs in its directory instead: right after the
+// association list's closing zero, u32 each, entry 0 first, before the
+// padding. The directory CRC covers that table like the rest, and readers
+// that stop at the closing zero see padding. Its slots are then 0.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +34,19 @@ struct PeHeaders;
 inline constexpr std::uint32_t IntegrityResourceType = 10;  // RT_RCDATA
 inline constexpr std::uint32_t IntegrityResourceId = 1716;
 inline constexpr std::uint32_t IntegrityHeaderSize = 24;
-inline constexpr std::uint32_t IntegrityRecordSize = IntegrityHeaderSize + 4 * MaxEntries;
+inline constexpr std::uint32_t IntegritySlots = ClassicMaxEntries;
+inline constexpr std::uint32_t IntegrityRecordSize = IntegrityHeaderSize + 4 * IntegritySlots;
+
+// Whether a package of count entry records keeps its CRCs in its directory.
+inline constexpr bool CrcTableInDirectory(std::uint32_t count) { return count > IntegritySlots; }
 
 struct IntegrityRecord {
   bool filled = false;
   std::uint32_t entryCount = 0;
   std::uint32_t directoryOffset = 0;
   std::uint32_t directoryCrc = 0;
-  std::uint32_t entryCrc[MaxEntries] = {};
+  // One CRC per entry record, entry 0 first; the record's slots when decoded.
+  std::vector<std::uint32_t> entryCrc = std::vector<std::uint32_t>(IntegritySlots);
 };
 
 // The file offset of the data of resource (type, id) in a PE file, given its
@@ -50,6 +62,7 @@ bool FindIntegrityRecord(const PeHeaders& headers, const std::uint8_t* resourceB
 
 // Decodes the record's bytes; false when they are no record.
 bool DecodeIntegrityRecord(const std::uint8_t* bytes, IntegrityRecord& record);
+// Encodes the record; the slots stay 0 when its CRCs belong in the directory.
 void EncodeIntegrityRecord(const IntegrityRecord& record, std::uint8_t* bytes);
 
 // The directory CRC the record holds, of the directory's bytes between the

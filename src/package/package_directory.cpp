@@ -2,8 +2,9 @@
 //
 // The directory sits at the end of a program file whose bytes come from
 // anywhere: a download, or a setup copy in a folder the user chose. The reader
-// takes the trailer, reads at most MaxDirectorySize bytes of directory into
-// memory and decodes them from there with one bounds-checked cursor, so that
+// takes the trailer, reads the directory's head (header, name, entry count),
+// then at most DirectorySizeBound(count) bytes of directory into memory, and
+// decodes them from there with one bounds-checked cursor, so that
 // every length and count is checked against the bytes actually present before
 // it is used. Whatever the bytes say, nothing is stored outside the model: a
 // directory beyond its limits is rejected as a whole, never cut.
@@ -52,6 +53,7 @@ class Cursor {
     return start;
   }
   std::uint16_t TakeU16() { return GetU16(Take(2)); }
+  std::uint32_t Left() const { return std::uint32_t(end - next); }
 
  private:
   const std::uint8_t* next;
@@ -132,9 +134,11 @@ void DecodeAssociation(Cursor& cursor, std::uint16_t size, const char* packageNa
   association.selected = false;
 }
 
-// Decodes the directory bytes into scratch, name into packageName.
-void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const DirectoryPlace& place,
-                     PackageDirectory& scratch, Text& packageName) {
+// Decodes the directory bytes into scratch, name into packageName. Returns
+// where the bytes after the association list's closing zero begin.
+std::uint32_t DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size,
+                              const DirectoryPlace& place, PackageDirectory& scratch,
+                              Text& packageName) {
   Cursor cursor(bytes, size);
   std::memcpy(scratch.header, cursor.Take(HeaderSize), HeaderSize);
   if (!HeaderCheckValid(scratch.header)) Invalid();
@@ -144,9 +148,13 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
   if (PackageNameProblem(packageName.c_str())) Invalid();
 
   std::uint16_t count = cursor.TakeU16();
-  if (count > MaxEntries) Invalid();
   scratch.entryCount = count;
   int records = count < 1 ? 1 : count;
+  // Every record has at least MinEntryRecord bytes: a count that the bytes
+  // cannot hold allocates nothing.
+  if (std::uint64_t(records) * MinEntryRecord > cursor.Left()) Invalid();
+  scratch.entries.clear();
+  scratch.entries.resize(std::size_t(records));
   std::uint64_t dataStart = 0;
   for (int i = 0; i < records; ++i) {
     scratch.entries[i] = std::make_unique<PackageEntry>();
@@ -155,11 +163,12 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
     if (i >= 1 && InDataFolder(scratch.entries[i]->folderKind)) scratch.needsDataFolder = true;
   }
 
-  NamedEntry names[MaxEntries];
+  std::vector<NamedEntry> names;
+  names.reserve(std::size_t(records));
   for (int i = 1; i < scratch.entryCount; ++i)
-    names[i - 1] = {scratch.entries[i]->name.c_str(),
-                    scratch.entries[i]->folderKind == FolderKind::Program};
-  if (FindNameClash(names, scratch.entryCount - 1, packageName.c_str()).Found()) Invalid();
+    names.push_back({scratch.entries[i]->name.c_str(),
+                     scratch.entries[i]->folderKind == FolderKind::Program});
+  if (FindNameClash(names.data(), int(names.size()), packageName.c_str()).Found()) Invalid();
 
   std::uint16_t iconSize = cursor.TakeU16();
   TakeText(cursor.Take(iconSize), iconSize, scratch.DisplayIconText);
@@ -171,20 +180,24 @@ void DecodeDirectory(const std::uint8_t* bytes, std::uint32_t size, const Direct
     DecodeAssociation(cursor, textSize, packageName.c_str(), scratch.associations[scratch.associationCount]);
     ++scratch.associationCount;
   }
+  return size - cursor.Left();
 }
 
 // The record's rules: it describes this very directory, whose bytes up to the
-// trailer (directorySize of them, when all were read) match its CRC.
+// trailer (directorySize of them, when all were read) match its CRC. A large
+// package's CRCs follow its association list (tail: where that list ended).
 void ApplyIntegrity(const IntegrityRecord& record, const std::uint8_t* bytes, std::uint32_t size,
-                    const DirectoryPlace& place, PackageDirectory& scratch) {
+                    std::uint32_t tail, const DirectoryPlace& place, PackageDirectory& scratch) {
   if (!record.filled) return;
   std::uint32_t records = scratch.entryCount < 1 ? 1 : scratch.entryCount;
   if (record.entryCount != records || record.directoryOffset != place.offset) Invalid();
   if (place.end - TrailerSize - place.offset != size) Invalid();
   if (DirectoryCrc(bytes, size) != record.directoryCrc) Invalid();
+  bool inDirectory = CrcTableInDirectory(records);
+  if (inDirectory && std::uint64_t(records) * 4 > size - tail) Invalid();
   for (std::uint32_t i = 0; i < records; ++i) {
     scratch.entries[i]->checked = true;
-    scratch.entries[i]->crc = record.entryCrc[i];
+    scratch.entries[i]->crc = inDirectory ? GetU32(bytes + tail + 4 * i) : record.entryCrc[i];
   }
 }
 
@@ -242,21 +255,42 @@ void TakeFileContents(PackageDirectory& directory, PackageDirectory& scratch, st
   directory.needsDataFolder = scratch.needsDataFolder;
   std::memcpy(directory.header, scratch.header, sizeof directory.header);
   directory.entryCount = scratch.entryCount;
-  for (int i = 0; i < MaxEntries; ++i) directory.entries[i] = std::move(scratch.entries[i]);
+  directory.entries = std::move(scratch.entries);
   directory.associationCount = scratch.associationCount;
   for (int i = 0; i < MaxAssociations; ++i)
     directory.associations[i] = std::move(scratch.associations[i]);
   directory.DisplayIconText = scratch.DisplayIconText;
 }
 
-// Where the directory lies and how many of its bytes to read; aborts when the
-// trailer points outside the file.
-std::uint32_t DirectoryBytes(const DirectoryPlace& place) {
+// The directory bytes that lie between the directory offset and the trailer;
+// aborts when the trailer points outside the file.
+std::uint64_t AvailableBytes(const DirectoryPlace& place) {
   if (place.end < TrailerSize) Invalid();
   std::uint64_t end = place.end - TrailerSize;
   if (place.offset > end || end - place.offset < HeaderSize) Invalid();
-  std::uint64_t available = end - place.offset;
-  return available < MaxDirectorySize ? std::uint32_t(available) : MaxDirectorySize;
+  return end - place.offset;
+}
+
+// How many directory bytes to read, given the first of them (head, count of
+// them): as many as a directory of the entry count the head gives can have.
+// A head that does not reach its count is no valid directory: its bound is one
+// record's, and the decoder refuses it.
+std::uint32_t DirectoryBytes(const DirectoryPlace& place, const std::uint8_t* head,
+                             std::uint32_t count) {
+  std::uint64_t available = AvailableBytes(place);
+  std::uint32_t entries = 0;
+  if (count >= HeaderSize + 2) {
+    std::uint32_t nameSize = GetU16(head + HeaderSize);
+    if (std::uint64_t(HeaderSize) + 2 + nameSize + 2 <= count)
+      entries = GetU16(head + HeaderSize + 2 + nameSize);
+  }
+  std::uint32_t bound = DirectorySizeBound(entries);
+  return available < bound ? std::uint32_t(available) : bound;
+}
+
+std::uint32_t HeadBytes(const DirectoryPlace& place) {
+  std::uint64_t available = AvailableBytes(place);
+  return available < DirectoryHeadSize ? std::uint32_t(available) : DirectoryHeadSize;
 }
 
 void Finish(PackageDirectory& directory, PackageDirectory& scratch, const Text& name,
@@ -301,14 +335,17 @@ bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
     file.Seek(place.end - TrailerSize);
     file.ReadExact(trailer, TrailerSize);
     place.offset = GetU32(trailer);
-    std::uint32_t size = DirectoryBytes(place);
-    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t headSize = HeadBytes(place);
+    std::vector<std::uint8_t> bytes(headSize);
     file.Seek(place.offset);
-    file.ReadExact(bytes.data(), size);
+    file.ReadExact(bytes.data(), headSize);
+    std::uint32_t size = DirectoryBytes(place, bytes.data(), headSize);
+    bytes.resize(size);
+    file.ReadExact(bytes.data() + headSize, size - headSize);
     IntegrityRecord record = ReadIntegrity(file, pe);
     file.Close();
-    DecodeDirectory(bytes.data(), size, place, scratch, name);
-    ApplyIntegrity(record, bytes.data(), size, place, scratch);
+    std::uint32_t tail = DecodeDirectory(bytes.data(), size, place, scratch, name);
+    ApplyIntegrity(record, bytes.data(), size, tail, place, scratch);
   } catch (const AbortException&) {
     file.Close();
     DropFileContents(directory);
@@ -330,9 +367,11 @@ bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* nam
     if (!PackageEndOf(isPe ? &headers : nullptr, size, place.end)) Invalid();
     if (place.end < TrailerSize) Invalid();
     place.offset = GetU32(bytes + place.end - TrailerSize);
-    std::uint32_t length = DirectoryBytes(place);
-    DecodeDirectory(bytes + place.offset, length, place, scratch, packageName);
-    if (isPe) ApplyIntegrity(ReadIntegrity(bytes, size, headers), bytes + place.offset, length, place, scratch);
+    std::uint32_t length = DirectoryBytes(place, bytes + place.offset, HeadBytes(place));
+    std::uint32_t tail = DecodeDirectory(bytes + place.offset, length, place, scratch, packageName);
+    if (isPe)
+      ApplyIntegrity(ReadIntegrity(bytes, size, headers), bytes + place.offset, length, tail, place,
+                     scratch);
   } catch (const AbortException&) {
     DropFileContents(directory);
     return false;
@@ -367,7 +406,8 @@ void ClearPackageDirectory(PackageDirectory& directory) {
   directory.needsDataFolder = false;
   directory.entryCount = 0;
   directory.associationCount = 0;
-  for (auto& entry : directory.entries) entry.reset();
+  directory.entries.clear();
+  directory.entries.resize(1);
   for (auto& association : directory.associations) association = FileAssociation{};
   std::memset(directory.header, 0, sizeof directory.header);
   directory.ProgramFolder.clear();
@@ -376,7 +416,8 @@ void ClearPackageDirectory(PackageDirectory& directory) {
 
 void ReleasePackageDirectory(PackageDirectory& directory) {
   // Entry 0 exists even when the stored count is 0, so every slot is freed.
-  for (auto& entry : directory.entries) entry.reset();
+  directory.entries.clear();
+  directory.entries.resize(1);
   for (auto& association : directory.associations) {
     association.textArea.reset();
     association.textSize = 0;
@@ -386,8 +427,8 @@ void ReleasePackageDirectory(PackageDirectory& directory) {
 }
 
 int FindEntry(const PackageDirectory& directory, const char* name) {
-  for (int i = 1; i < directory.entryCount && i < MaxEntries; ++i)
-    if (directory.entries[i] && SameText(directory.entries[i]->name.c_str(), name)) return i;
+  for (std::size_t i = 1; i < directory.entryCount && i < directory.entries.size(); ++i)
+    if (directory.entries[i] && SameText(directory.entries[i]->name.c_str(), name)) return int(i);
   return 0;
 }
 

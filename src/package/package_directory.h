@@ -10,13 +10,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/text.h"
 
 class DiskFile;
 struct PeHeaders;
 
-inline constexpr int MaxEntries = 20;       // entry records, the skin block included
+// Entry records, the skin block included: what the stored u16 count holds.
+inline constexpr int MaxEntries = 65535;
+// What setups before the count's full range could hold; packages of up to
+// this many records are written exactly as those setups read them.
+inline constexpr int ClassicMaxEntries = 20;
 inline constexpr int MaxAssociations = 4;
 
 // The stored enumerations of an entry record; each value is the stored number.
@@ -94,7 +99,9 @@ struct PackageDirectory {
   bool needsDataFolder = false;
   std::uint8_t header[8] = {};  // language, reserved, patch, major, minor (2), check (2)
   std::uint16_t entryCount = 0;
-  std::unique_ptr<PackageEntry> entries[MaxEntries];
+  // Records 0..entryCount-1; slot 0 (the skin block) exists even when the
+  // stored count is 0, so there is always at least one slot.
+  std::vector<std::unique_ptr<PackageEntry>> entries = std::vector<std::unique_ptr<PackageEntry>>(1);
   std::uint8_t associationCount = 0;
   FileAssociation associations[MaxAssociations];
   Text ProgramFolder;
@@ -102,6 +109,13 @@ struct PackageDirectory {
   Text StartMenuFolder;
   Text DesktopFolder;
   Text DisplayIconText;
+
+  // Makes entry the record after the last one (record 0 when there is none).
+  void AddRecord(std::unique_ptr<PackageEntry> entry) {
+    entries.resize(entryCount);
+    entries.push_back(std::move(entry));
+    ++entryCount;
+  }
 
   std::uint16_t VersionMinor() const { return std::uint16_t(header[4] | (header[5] << 8)); }
   std::uint8_t VersionMajor() const { return header[HeaderMajor]; }
@@ -136,10 +150,17 @@ inline constexpr std::uint32_t EntryFixedSize = 23;  // record bytes before the 
 inline constexpr std::uint32_t MinEntryRecord = EntryFixedSize + 1;
 inline constexpr std::uint32_t MaxEntryRecord = EntryFixedSize + TextCapacity;
 inline constexpr std::uint32_t AssociationFixedSize = 8;  // S, then three u16 after the texts
-// The largest directory the model can hold; the reader never reads more.
-inline constexpr std::uint32_t MaxDirectorySize =
-    HeaderSize + 2 + TextCapacity + 2 + MaxEntries * MaxEntryRecord + 2 + TextCapacity +
-    MaxAssociations * (AssociationFixedSize + 0xFFFF) + 2;
+// The largest directory of count entry records that the model can hold: the
+// reader never reads more. Besides the records, the icon reference and the
+// association list it leaves room for the entries' CRC table of a large
+// package (integrity.h) and the padding before the trailer.
+inline constexpr std::uint32_t DirectorySizeBound(std::uint32_t count) {
+  std::uint32_t records = count < 1 ? 1 : count;
+  return HeaderSize + 2 + TextCapacity + 2 + records * (MaxEntryRecord + 4) + 2 + TextCapacity +
+         MaxAssociations * (AssociationFixedSize + 0xFFFF) + 2 + 8;
+}
+// What the reader takes first: the header, the package name and the count.
+inline constexpr std::uint32_t DirectoryHeadSize = HeaderSize + 2 + TextCapacity + 2;
 
 // Reads the package directory of the file at path into directory and fills
 // PackageName. When the program carries a filled integrity record, the

@@ -59,7 +59,9 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
     return Problem("language, patch and version add up to more than 65535: the header check cannot hold", "version");
   if (!FitsText(layout.displayIcon)) return Problem("the icon reference is longer than 512 bytes", "display_icon");
   if (layout.files.size() > std::size_t(MaxEntries - 1))
-    return Problem("a package holds at most " + std::to_string(MaxEntries - 1) + " files", "file", MaxEntries - 1);
+    return Problem("a package holds at most " + std::to_string(MaxEntries - 1) +
+                   " files (the directory counts its entries, the skin block included, in 16 bits)",
+                   "file", MaxEntries - 1);
   if (layout.associations.size() > std::size_t(MaxAssociations))
     return Problem("a package holds at most " + std::to_string(MaxAssociations) + " associations", "association", -1, MaxAssociations);
 
@@ -105,7 +107,8 @@ LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stub
   return {};
 }
 
-std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart) {
+std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart,
+                                          const IntegrityRecord* integrity) {
   std::vector<std::uint8_t> out;
   std::uint8_t header[HeaderSize] = {layout.language, layout.reserved, layout.patch,
                                      layout.versionMajor, std::uint8_t(layout.versionMinor & 0xFF),
@@ -155,6 +158,9 @@ std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint
     PutU16(out, type.iconIndex);
   }
   PutU16(out, 0);
+  if (integrity && CrcTableInDirectory(std::uint32_t(layout.files.size() + 1)))
+    for (std::size_t i = 0; i <= layout.files.size(); ++i)
+      PutU32(out, i < integrity->entryCrc.size() ? integrity->entryCrc[i] : 0);
   // Zeros after the list make the file a multiple of 8 bytes long: a signing
   // tool pads a file to that before it appends its certificate table, and
   // padding behind the trailer would hide the trailer from the reader.
@@ -200,9 +206,10 @@ void PackageStreamWriter::Add(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void PackageStreamWriter::Finish(const PackageLayout& layout, const IntegrityRecord* integrity) {
-  std::vector<std::uint8_t> directory = EncodeDirectory(layout, stubSize);
+  bool filling = integrity && !record.empty();
+  std::vector<std::uint8_t> directory = EncodeDirectory(layout, stubSize, filling ? integrity : nullptr);
   Put(directory.data(), directory.size());
-  if (integrity && !record.empty()) {
+  if (filling) {
     // The record describes this directory, known only now: it is written
     // over the stub's empty one, and the checksum trades the old bytes for
     // the new.

@@ -70,8 +70,11 @@ struct LayoutProblem {
 LayoutProblem CheckPackageLayout(const PackageLayout& layout, std::uint64_t stubSize);
 
 // The directory and trailer of a package whose data areas start at dataStart.
-// The layout must have passed CheckPackageLayout.
-std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart);
+// The layout must have passed CheckPackageLayout. With integrity, a package
+// of more entry records than the integrity record holds gets their CRCs in
+// the directory (integrity.h).
+std::vector<std::uint8_t> EncodeDirectory(const PackageLayout& layout, std::uint32_t dataStart,
+                                          const IntegrityRecord* integrity = nullptr);
 
 // Writes stub, data areas, directory and trailer to the open target; when the
 // stub is a PE image, its checksum is made for the whole file.

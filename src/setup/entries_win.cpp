@@ -179,19 +179,20 @@ void DropRecord(PackageDirectory& directory, int i) {
   int last = directory.entryCount - 1;
   directory.entries[i].reset();
   if (i != last) directory.entries[i] = std::move(directory.entries[last]);
+  directory.entries.resize(std::size_t(last < 1 ? 1 : last));
   directory.entryCount = std::uint16_t(last);
 }
 
 void AppendRecord(PackageDirectory& directory, const PackageEntry& entry) {
   if (directory.entryCount == 0) {
-    directory.entries[0].reset();
+    directory.entries.clear();
+    directory.entries.resize(1);
     directory.entryCount = 1;
   }
   // Only an installed copy with one name twice can have more records than
   // the package; the model has no room for them.
   if (directory.entryCount >= MaxEntries) LogError("Ungültiges Trelvik Software Paket.");
-  directory.entries[directory.entryCount] = std::make_unique<PackageEntry>(entry);
-  ++directory.entryCount;
+  directory.AddRecord(std::make_unique<PackageEntry>(entry));
 }
 
 bool SamePath(const PackageDirectory& a, const PackageEntry& x, const PackageDirectory& b,
@@ -342,7 +343,7 @@ void RemoveAllEntries(PackageDirectory& directory, bool keepData) {
   while (directory.entryCount > 1) {
     int last = directory.entryCount - 1;
     RemoveInstalledEntry(directory, *directory.entries[last], keepData);
-    directory.entries[last].reset();
+    directory.entries.resize(std::size_t(last));
     directory.entryCount = std::uint16_t(last);
   }
 }

@@ -23,9 +23,10 @@ void CopyPackageToInstalled(SetupContext& context) {
   std::memcpy(installed.header, package.header, sizeof installed.header);
   installed.entryCount = package.entryCount;
   // Entry 0 is present even when the stored count is 0, so every slot is copied.
-  for (int i = 0; i < MaxEntries; ++i)
-    installed.entries[i] =
-        package.entries[i] ? std::make_unique<PackageEntry>(*package.entries[i]) : nullptr;
+  installed.entries.clear();
+  installed.entries.resize(package.entries.size());
+  for (std::size_t i = 0; i < package.entries.size(); ++i)
+    if (package.entries[i]) installed.entries[i] = std::make_unique<PackageEntry>(*package.entries[i]);
   installed.associationCount = package.associationCount;
   for (int i = 0; i < MaxAssociations; ++i) {
     if (i < package.associationCount) {

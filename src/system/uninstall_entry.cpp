@@ -28,9 +28,9 @@ void ApplyOptionFlags(PackageDirectory& directory, std::uint32_t flags) {
 }
 
 std::uint32_t EstimatedSizeUnits(std::uint32_t programFileSize, const PackageDirectory& package) {
-  // Twenty sizes of up to 4 GiB each: the sum needs more than 32 bits.
+  // Many sizes of up to 4 GiB each: the sum needs more than 32 bits.
   std::uint64_t bytes = programFileSize;
-  for (int i = 1; i < package.entryCount && i < MaxEntries; ++i)
+  for (std::size_t i = 1; i < package.entryCount && i < package.entries.size(); ++i)
     if (package.entries[i]) bytes += package.entries[i]->unpackedSize;
   return std::uint32_t(bytes / 1000);
 }

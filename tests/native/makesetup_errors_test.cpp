@@ -68,8 +68,9 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
     int line;
     const char* says;
   };
+  // One file more than the directory's 16-bit count holds with the skin block.
   std::string many;
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 65535; ++i)
     many += "[[file]]\nsource = \"tool.exe\"\nname = \"t" + std::to_string(i) + "\"\n";
   std::string associations;
   for (int i = 0; i < 5; ++i)
@@ -106,7 +107,7 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
        "a service runs from the program folder"},
       {Head + Tool + Tool, 6, "\"tool.exe\" names the same file as an earlier entry (Windows ignores case) (\"tool.exe\")"},
       {Head + Tool + "[[file]]\nsource = \"tool.exe\"\nname = \"TOOL.EXE\"\n", 8, "same file"},
-      {Head + many, 61, "at most 19 files"},
+      {Head + many, 196606, "at most 65534 files"},
       {Head + Tool + associations, 18, "at most 4 associations"},
       {Head + Tool + "[[association]]\nextension = \"demo\"\nprogram = \"andere.exe\"\n", 8,
        "not a program-folder file"},

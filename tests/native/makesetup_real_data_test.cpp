@@ -87,7 +87,7 @@ TEST(MakesetupRealData, EveryLevelGivesBackEveryFile) {
   files.emplace_back("python-a.txt", text.substr(0, 4000000));
   files.emplace_back("python-b.txt", text.substr(4000000));
   std::size_t textFiles = files.size();
-  // A package holds at most 19 files.
+  // A few real binaries of each kind.
   for (auto& file : Binaries("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", ".dll", 7, 1500000, 9))
     files.push_back(file);
   for (auto& file : Binaries("/usr/bin", "", 5, 1000000, 8)) files.push_back(file);

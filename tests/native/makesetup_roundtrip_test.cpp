@@ -158,7 +158,8 @@ TEST_F(MakesetupRoundTrip, NoFiles) { RoundTrip({}, 0); }
 
 TEST_F(MakesetupRoundTrip, OneFile) { RoundTrip({{"Tool.exe", "program", Text(5000, 2), ""}}, 1); }
 
-// The most a package holds: 19 files (with empty files, sizes around the
+// The most a package held before its count took all 16 bits, and still the
+// most its integrity record has slots for: 19 files (with empty files, sizes around the
 // 8192-byte block sizes, data-only entries, subfolders) and four associations.
 TEST_F(MakesetupRoundTrip, NineteenFilesAndFourAssociations) {
   std::vector<SourceFile> files = {

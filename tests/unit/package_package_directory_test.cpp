@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "files/disk_file.h"
+#include "package/crc32.h"
 #include "package/entry_names.h"
+#include "package/integrity.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
 #include "package/setup_copy_file.h"
@@ -154,7 +156,7 @@ TEST(PackageDirectory, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(directory.entries[2]->service, 1);
     EXPECT_EQ(directory.entries[2]->dataOffset, Stub.size() + 105);
     EXPECT_EQ(directory.entries[3]->folderKind, FolderKind::Data);
-    EXPECT_EQ(directory.entries[4], nullptr);
+    EXPECT_EQ(directory.entries.size(), 4u);
 
     ASSERT_EQ(directory.associationCount, 2);
     EXPECT_STREQ(directory.associations[0].Extension(), "abc");
@@ -181,7 +183,7 @@ TEST(PackageDirectory, SkinRecordIsReadForCountsZeroAndOne) {
     EXPECT_EQ(directory.entryCount, count);
     ASSERT_NE(directory.entries[0], nullptr);
     EXPECT_EQ(directory.entries[0]->unpackedSize, 100u);
-    EXPECT_EQ(directory.entries[1], nullptr);
+    EXPECT_EQ(directory.entries.size(), 1u);
     EXPECT_STREQ(directory.DisplayIconText.c_str(), "Tool.exe,1");
     // The list begins with its end marker.
     EXPECT_EQ(directory.associationCount, 0);
@@ -224,8 +226,8 @@ TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
       {"trailer past the end", none, [](Bytes& b, std::size_t) { b[b.size() - 1] = 0x7F; }},
       {"trailer into the trailer", none,
        [](Bytes& b, std::size_t) { PutU16At(b, b.size() - 4, std::uint16_t(b.size() - 8)); }},
-      {"21 entry records",
-       [](PackageLayout& l) { l.files.assign(20, CarriedFile("a.txt")); }, untouched},
+      {"count of 65535 for four records", none,
+       [](Bytes& b, std::size_t d) { PutU16At(b, d + CountAt, 0xFFFF); }},
       {"count beyond the records", none,
        [](Bytes& b, std::size_t d) { PutU16At(b, d + CountAt, 9); }},
       {"5 associations",
@@ -562,6 +564,12 @@ TEST(PackageDirectory, NameClashes) {
       {{{"demo_setup.EXE", true}}, 0, -1},
       {{{"Demo_Setup.exe\\x", true}}, 0, -1},
       {{{"demo_setup.exe", false}}, -1, -1},  // the copy goes into the program folder
+      {{{"a\\b", true}, {"A\\B\\c\\d.txt", true}}, 1, 0},  // a folder further up
+      // The first entry that clashes with any earlier one, whatever the reason.
+      {{{"x", true}, {"y", true}, {"q\\X.txt", true}, {"X", true}, {"Y", true}}, 3, 0},
+      {{{"a\\b.txt", true}, {"c", true}, {"A", true}, {"c", true}}, 2, 0},
+      {{{"p", true}, {"p\\q", true}, {"demo_setup.exe", true}}, 1, 0},
+      {{{"p", true}, {"demo_setup.exe", true}, {"p\\q", true}}, 1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries.back().name);
@@ -570,6 +578,129 @@ TEST(PackageDirectory, NameClashes) {
     EXPECT_EQ(clash.other, c.other);
     EXPECT_EQ(clash.Found(), clash.reason != nullptr);
   }
+}
+
+// Tens of thousands of names are checked at once: no pair is compared.
+TEST(PackageDirectory, NameClashesAmongManyEntries) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60000; ++i) names.push_back("f" + std::to_string(i / 100) + "\\n" + std::to_string(i));
+  names.push_back("F599\\N59999");
+  std::vector<NamedEntry> entries;
+  for (const std::string& name : names) entries.push_back({name.c_str(), true});
+  NameClash clash = FindNameClash(entries.data(), int(entries.size()), "Demo");
+  EXPECT_EQ(clash.entry, 60000);
+  EXPECT_EQ(clash.other, 59999);
+  entries.pop_back();
+  EXPECT_FALSE(FindNameClash(entries.data(), int(entries.size()), "Demo").Found());
+}
+
+// The directory's count takes the whole of its 16 bits: 65534 files and the
+// skin block. One file more is refused before anything is written.
+TEST(PackageDirectory, HoldsWhatTheCountCanCount) {
+  PackageLayout layout = SampleLayout();
+  layout.files.clear();
+  layout.associations.clear();
+  for (int i = 0; i < 65534; ++i) {
+    std::string name = "ordner" + std::to_string(i % 300) + "\\datei" + std::to_string(i) + ".txt";
+    layout.files.push_back(i % 7 == 0 ? CarriedFile(name.c_str(), FolderKind::Data) : DataOnlyFile(name.c_str()));
+  }
+  ASSERT_FALSE(CheckPackageLayout(layout, Stub.size()).Found());
+  Bytes image = BuildPackageImage(Stub, layout);
+  CaptureLog log;
+  PackageDirectory directory;
+  ASSERT_TRUE(Read(directory, image));
+  ASSERT_EQ(directory.entryCount, 65535);
+  EXPECT_STREQ(directory.entries[65534]->name.c_str(), "ordner133\\datei65533.txt");
+  EXPECT_EQ(directory.entries[65534]->folderKind, FolderKind::DataOnly);
+  EXPECT_EQ(directory.entries[8]->folderKind, FolderKind::Data);
+  EXPECT_EQ(FindEntry(directory, "ORDNER133\\DATEI65533.TXT"), 65534);
+
+  layout.files.push_back(DataOnlyFile("eins-zu-viel.txt"));
+  LayoutProblem problem = CheckPackageLayout(layout, Stub.size());
+  EXPECT_NE(problem.text.find("at most 65534 files"), std::string::npos) << problem.text;
+  EXPECT_EQ(problem.file, 65534);
+}
+
+// The pinned bytes of a directory of 19 files and of its integrity record:
+// packages that setups limited to 20 entry records read stay byte for byte
+// what those setups were built for.
+PackageLayout NineteenFileLayout(IntegrityRecord& integrity) {
+  PackageLayout layout;
+  layout.language = 1;
+  layout.versionMajor = 3;
+  layout.versionMinor = 141;
+  layout.name = "Neunzehn";
+  layout.displayIcon = "Tool.exe,0";
+  layout.skin = Bytes(333, 0x5A);
+  integrity.entryCrc[0] = 0x11111111u;
+  for (int i = 0; i < 19; ++i) {
+    PackageFile file;
+    file.name = (i % 3 == 0 ? "bin\\" : i % 3 == 1 ? "docs\\sub\\" : "") + std::string("datei") +
+                std::to_string(i) + (i == 7 ? "\xC4rger.txt" : ".txt");
+    if (i == 0) file.name = "Tool.exe";
+    file.folderKind = i % 5 == 4 ? FolderKind::DataOnly : i % 4 == 3 ? FolderKind::Data : FolderKind::Program;
+    file.shortcutKind = ShortcutKind(i % 3);
+    file.iconIndex = std::uint8_t(i);
+    file.service = i == 6 ? 1 : 0;
+    file.fileTime = 0x01D9000012345678ull + std::uint64_t(i) * 977;
+    if (file.folderKind != FolderKind::DataOnly) {
+      file.unpackedSize = std::uint32_t(1000 + i);
+      file.data.assign(std::size_t(5 + i), std::uint8_t(i));
+    }
+    integrity.entryCrc[std::size_t(i + 1)] = 0x01020304u * std::uint32_t(i + 1);
+    layout.files.push_back(file);
+  }
+  layout.associations = {{"abc", "Tool.exe", "Demo-Datei", 1}, {"Xyz", "Tool.exe", "", 0},
+                         {"q1", "bin\\datei3.txt", "drei", 2}, {"z", "Tool.exe", "", 9}};
+  integrity.filled = true;
+  integrity.entryCount = 20;
+  integrity.directoryOffset = 4096;
+  integrity.directoryCrc = 0xCAFEBABEu;
+  return layout;
+}
+
+TEST(PackageDirectory, NineteenFilesKeepTheirBytes) {
+  IntegrityRecord integrity;
+  PackageLayout layout = NineteenFileLayout(integrity);
+  ASSERT_FALSE(CheckPackageLayout(layout, 4096).Found());
+  for (const IntegrityRecord* with : {static_cast<const IntegrityRecord*>(nullptr),
+                                      static_cast<const IntegrityRecord*>(&integrity)}) {
+    Bytes directory = EncodeDirectory(layout, 4096, with);
+    EXPECT_EQ(directory.size(), 907u);
+    EXPECT_EQ(Crc32Of(directory.data(), directory.size()), 0x2249300Du);
+  }
+  Bytes record(IntegrityRecordSize);
+  EncodeIntegrityRecord(integrity, record.data());
+  EXPECT_EQ(record.size(), 104u);
+  EXPECT_EQ(Crc32Of(record.data(), record.size()), 0xF0E24D81u);
+}
+
+// A package of more records than the stub's integrity record has slots keeps
+// their CRCs after the association list, where the reader of the list stops.
+TEST(PackageDirectory, LargePackagesCarryTheirCrcsInTheDirectory) {
+  IntegrityRecord integrity;
+  PackageLayout layout = NineteenFileLayout(integrity);
+  layout.files.push_back(CarriedFile("zwanzig.txt"));
+  integrity.entryCrc.push_back(0xA5A5A5A5u);
+  integrity.entryCount = 21;
+  Bytes plain = EncodeDirectory(layout, 4096);
+  Bytes checked = EncodeDirectory(layout, 4096, &integrity);
+  Bytes table;
+  for (std::uint32_t crc : integrity.entryCrc)
+    for (int i = 0; i < 4; ++i) table.push_back(std::uint8_t(crc >> (8 * i)));
+  auto at = std::search(checked.begin(), checked.end(), table.begin(), table.end());
+  ASSERT_NE(at, checked.end());
+  std::size_t tableAt = std::size_t(at - checked.begin());
+  // Before it everything is as without the table, the list's closing zero last.
+  ASSERT_GE(plain.size(), tableAt);
+  EXPECT_TRUE(std::equal(checked.begin(), at, plain.begin()));
+  EXPECT_EQ(checked[tableAt - 1], 0);
+  EXPECT_EQ(checked[tableAt - 2], 0);
+  EXPECT_LT(checked.size() - 4 - (tableAt + table.size()), 8u);
+  Bytes record(IntegrityRecordSize);
+  EncodeIntegrityRecord(integrity, record.data());
+  EXPECT_TRUE(std::all_of(record.begin() + IntegrityHeaderSize, record.end(),
+                          [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(PackageDirectory, VersionLines) {

@@ -13,7 +13,7 @@ namespace {
 void AddEntry(PackageDirectory& directory, std::uint32_t unpackedSize) {
   auto entry = std::make_unique<PackageEntry>();
   entry->unpackedSize = unpackedSize;
-  directory.entries[directory.entryCount++] = std::move(entry);
+  directory.AddRecord(std::move(entry));
 }
 
 PackageDirectory Demo() {

@@ -45,8 +45,8 @@ class UninstallEntry : public ::testing::Test {
     demo.ProgramFolder.Set("D:\\Apps\\Demo");
     demo.DisplayIconText.Set("Demo.exe,1");
     for (std::uint32_t size : {40000u, 999u}) {
-      demo.entries[demo.entryCount] = std::make_unique<PackageEntry>();
-      demo.entries[demo.entryCount++]->unpackedSize = size;
+      demo.AddRecord(std::make_unique<PackageEntry>());
+      demo.entries[demo.entryCount - 1]->unpackedSize = size;
     }
   }
   void TearDown() override {

@@ -281,6 +281,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
   std::vector<std::size_t> entryOf;  // carried file -> index in layout.files
   // What the setup checks every unpacked file against.
   IntegrityRecord integrity;
+  integrity.entryCrc.assign(layout.files.size() + 1, 0);
   integrity.entryCrc[0] = Crc32Of(layout.skin.data(), layout.skin.size());
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     PackageFile& file = layout.files[i];
