@@ -294,10 +294,10 @@ std::uint32_t HeadBytes(const DirectoryPlace& place) {
 }
 
 void Finish(PackageDirectory& directory, PackageDirectory& scratch, const Text& name,
-            std::uint32_t offset) {
+            std::uint32_t offset, Text* packageName) {
   DropFileContents(directory);
   TakeFileContents(directory, scratch, offset);
-  PackageName = name;
+  if (packageName) *packageName = name;
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ std::uint64_t FindPackageEnd(DiskFile& file, PeHeaders* pe) {
   return end;
 }
 
-bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
+bool ReadPackageDirectory(PackageDirectory& directory, const char* path, Text* packageName) {
   DiskFile file;
   PackageDirectory scratch;
   Text name;
@@ -351,15 +351,15 @@ bool ReadPackageDirectory(PackageDirectory& directory, const char* path) {
     DropFileContents(directory);
     return false;
   }
-  Finish(directory, scratch, name, place.offset);
+  Finish(directory, scratch, name, place.offset, packageName);
   return true;
 }
 
 bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* name,
-                                    const void* file, std::uint64_t size) {
+                                    const void* file, std::uint64_t size, Text* packageName) {
   const auto* bytes = static_cast<const std::uint8_t*>(file);
   PackageDirectory scratch;
-  Text packageName;
+  Text read;
   DirectoryPlace place{0, size};
   try {
     PeHeaders headers;
@@ -368,7 +368,7 @@ bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* nam
     if (place.end < TrailerSize) Invalid();
     place.offset = GetU32(bytes + place.end - TrailerSize);
     std::uint32_t length = DirectoryBytes(place, bytes + place.offset, HeadBytes(place));
-    std::uint32_t tail = DecodeDirectory(bytes + place.offset, length, place, scratch, packageName);
+    std::uint32_t tail = DecodeDirectory(bytes + place.offset, length, place, scratch, read);
     if (isPe)
       ApplyIntegrity(ReadIntegrity(bytes, size, headers), bytes + place.offset, length, tail, place,
                      scratch);
@@ -376,7 +376,7 @@ bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* nam
     DropFileContents(directory);
     return false;
   }
-  Finish(directory, scratch, packageName, place.offset);
+  Finish(directory, scratch, read, place.offset, packageName);
   return true;
 }
 

@@ -123,7 +123,9 @@ struct PackageDirectory {
   bool IsGerman() const { return header[HeaderLanguage] != 0; }
 };
 
-// The package name, kept once program-wide; it also names the uninstall key.
+// The running package's name, kept once program-wide: the start-up sets it
+// from what the reader gives back for the running program. It also names the
+// uninstall key, the setup copy and the file types.
 extern Text PackageName;
 
 // ---------------------------------------------------------------------------
@@ -162,16 +164,19 @@ inline constexpr std::uint32_t DirectorySizeBound(std::uint32_t count) {
 // What the reader takes first: the header, the package name and the count.
 inline constexpr std::uint32_t DirectoryHeadSize = HeaderSize + 2 + TextCapacity + 2;
 
-// Reads the package directory of the file at path into directory and fills
-// PackageName. When the program carries a filled integrity record, the
-// directory must match its CRC (or the package is invalid) and every entry
-// takes its recorded CRC. On any failure the reason has been logged (the file layer's
-// line, or InvalidPackageText), the directory holds no entries or associations
-// (its options and folders stay) and false is returned. Never aborts.
-bool ReadPackageDirectory(PackageDirectory& directory, const char* path);
+// Reads the package directory of the file at path into directory and gives
+// the package's name in packageName (when given). When the program carries a
+// filled integrity record, the directory must match its CRC (or the package
+// is invalid) and every entry takes its recorded CRC. On any failure the
+// reason has been logged (the file layer's line, or InvalidPackageText), the
+// directory holds no entries or associations (its options and folders stay),
+// packageName is untouched and false is returned. Never aborts.
+bool ReadPackageDirectory(PackageDirectory& directory, const char* path,
+                          Text* packageName = nullptr);
 // The same for a whole program file held in memory; name is used in messages.
 bool ReadPackageDirectoryFromMemory(PackageDirectory& directory, const char* name,
-                                    const void* file, std::uint64_t size);
+                                    const void* file, std::uint64_t size,
+                                    Text* packageName = nullptr);
 
 // Where the package of the open file ends: the file's end, or where the
 // certificate table of a signed PE file begins (pe_image.h). Fills pe (when

@@ -18,7 +18,7 @@ void PrepareSetup(SetupApplication& application) {
 
   // The reader has logged why it failed; without a package there is nothing
   // to set up, so start-up ends here.
-  if (!ReadPackageDirectory(Context.package, ExePath.c_str())) throw AbortException{};
+  if (!ReadPackageDirectory(Context.package, ExePath.c_str(), &PackageName)) throw AbortException{};
 
   BuildSetupWindow(application.window, ExePath.c_str());
 

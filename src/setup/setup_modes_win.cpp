@@ -11,17 +11,14 @@
 
 namespace {
 
-// Reads the installed setup copy's directory. The reader also sets the
-// program-wide package name; the running package's name is the one that names
-// the uninstall key, the setup copy and the file types, so it is kept.
+// Reads the installed setup copy's directory. Its package name is not taken:
+// the running package's name is the one that names the uninstall key, the
+// setup copy and the file types.
 bool ReadInstalledCopy(PackageDirectory& installed, const char* path) {
   // An entry without "UninstallString" names no copy: unreadable, and there
   // is no file name for the reader to report.
   if (path[0] == 0) return false;
-  Text runningName = PackageName;
-  bool read = ReadPackageDirectory(installed, path);
-  PackageName = runningName;
-  return read;
+  return ReadPackageDirectory(installed, path);
 }
 
 void DecideForNothingInstalled(SetupContext& context, ModeDecision& decision) {
@@ -75,8 +72,6 @@ void DecideSetupMode(SetupContext& context, ModeDecision& decision) {
   PackageDirectory& package = context.package;
   PackageDirectory& installed = context.installed;
   LogMessage(VersionLine(package.header, "Version dieses Pakets: ").c_str());
-  // The reader refuses names that do not fit or are not plain, so this holds.
-  BuildUninstallKeyName(UninstallKeyName, PackageName.c_str());
 
   Text setupCopy;
   if (ReadUninstallEntry(installed, setupCopy)) {

@@ -22,8 +22,9 @@ bool BeginsWithPackageName(const char* text) {
 }
 
 RegistryKey OpenUninstallEntry() {
-  if (UninstallKeyName.empty()) return RegistryKey();
-  return RegistryKey::Open(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), KEY_ALL_ACCESS);
+  Text name;
+  if (!RunningUninstallKey(name)) return RegistryKey();
+  return RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
 }
 
 bool WriteDefault(const RegistryKey& key, const std::string& value) {

@@ -6,10 +6,14 @@
 #include "files/paths.h"
 #include "package/package_directory.h"
 
-Text UninstallKeyName;
-
 bool BuildUninstallKeyName(Text& key, const char* packageName) {
   if (key.Set(UninstallKeyPrefix) && key.Append(packageName)) return true;
+  key.clear();
+  return false;
+}
+
+bool RunningUninstallKey(Text& key) {
+  if (!PackageName.empty()) return BuildUninstallKeyName(key, PackageName.c_str());
   key.clear();
   return false;
 }

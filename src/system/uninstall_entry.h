@@ -20,12 +20,13 @@ struct PackageDirectory;
 
 inline constexpr char UninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// The uninstall key of the running package under HKEY_LOCAL_MACHINE, built
-// once at start-up after the package directory has been read.
-extern Text UninstallKeyName;
-
 // False (key emptied) when the name does not fit.
 bool BuildUninstallKeyName(Text& key, const char* packageName);
+// The uninstall key of the running package (PackageName) under
+// HKEY_LOCAL_MACHINE. False (key emptied) while no package name is known, so
+// that an empty name never opens the list of installed software itself; the
+// reader refuses names that do not fit.
+bool RunningUninstallKey(Text& key);
 
 // "Flags": bit 0 start-menu shortcuts, 1 desktop shortcuts, 2 PATH, 3 all users.
 inline constexpr std::uint32_t FlagStartMenuLinks = 1;
@@ -59,7 +60,7 @@ bool BuildUninstallValues(const PackageDirectory& package, const char* packageNa
 void SplitUninstallString(const char* value, Text& setupCopyPath, Text& programFolder);
 
 // Windows only.
-// Writes the key of UninstallKeyName with all values; the first value that
+// Writes the running package's key with all values; the first value that
 // cannot be written stops it with "Software konnte nicht registriert werden".
 void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
                          std::uint32_t programFileSize);

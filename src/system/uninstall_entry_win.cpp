@@ -39,18 +39,18 @@ bool WriteValues(const RegistryKey& key, const PackageDirectory& package,
 void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
                          std::uint32_t programFileSize) {
   bool written = false;
-  // An empty name would open HKEY_LOCAL_MACHINE itself.
-  if (!UninstallKeyName.empty()) {
-    RegistryKey key = RegistryKey::Create(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(),
-                                          KEY_ALL_ACCESS);
+  Text name;
+  if (RunningUninstallKey(name)) {
+    RegistryKey key = RegistryKey::Create(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
     written = key && WriteValues(key, package, setupCopyPath, programFileSize);
   }
   if (!written) LogError("Software konnte nicht registriert werden");
 }
 
 bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
-  if (UninstallKeyName.empty()) return true;
-  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), KEY_ALL_ACCESS);
+  Text name;
+  if (!RunningUninstallKey(name)) return true;
+  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
   if (!key) return true;
   Text command;
   if (key.ReadText("UninstallString", command))
@@ -62,8 +62,9 @@ bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
 }
 
 bool UninstallEntryNames(const char* setupCopyPath) {
-  if (UninstallKeyName.empty()) return false;
-  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), KEY_READ);
+  Text name;
+  if (!RunningUninstallKey(name)) return false;
+  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), KEY_READ);
   Text command, named, folder;
   if (!key || !key.ReadText("UninstallString", command)) return false;
   SplitUninstallString(command.c_str(), named, folder);
@@ -73,9 +74,9 @@ bool UninstallEntryNames(const char* setupCopyPath) {
 void DeleteUninstallEntry() {
   // A key that is not there (an installation that stopped before writing it,
   // or a removal that deleted it already) counts as deleted.
-  LONG result = UninstallKeyName.empty()
-                    ? LONG(ERROR_INVALID_NAME)
-                    : RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str());
+  Text name;
+  LONG result = RunningUninstallKey(name) ? RegDeleteKeyA(HKEY_LOCAL_MACHINE, name.c_str())
+                                          : LONG(ERROR_INVALID_NAME);
   if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
     LogErrorF("Der Software Eintrag %s konnte nicht gelöscht werden", PackageName.c_str());
   if (result == ERROR_SUCCESS)

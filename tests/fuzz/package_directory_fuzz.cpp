@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PackageDirectory directory;
-  if (!ReadPackageDirectoryFromMemory(directory, "fuzz.exe", data, size)) {
+  Text name;
+  if (!ReadPackageDirectoryFromMemory(directory, "fuzz.exe", data, size, &name)) {
     if (directory.entryCount != 0 || directory.entries[0]) __builtin_trap();
     return 0;
   }
@@ -52,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::strlen(association.ThirdText()) >= TextCapacity) __builtin_trap();
     if (!FindAssociation(directory, association.Extension())) __builtin_trap();
   }
-  if (PackageNameProblem(PackageName.c_str())) __builtin_trap();
+  if (PackageNameProblem(name.c_str())) __builtin_trap();
   return 0;
 }

@@ -293,8 +293,9 @@ TEST_F(MakesetupRoundTrip, InstallerIsStubThenPackage) {
   EXPECT_TRUE(bytes.compare(checksumAt + 4, stub.size() - checksumAt - 4, stub, checksumAt + 4) == 0);
 
   PackageDirectory directory;
-  ASSERT_TRUE(ReadPackageDirectory(directory, installer.c_str()));
-  EXPECT_STREQ(PackageName.c_str(), "RundReise");
+  ::Text name;
+  ASSERT_TRUE(ReadPackageDirectory(directory, installer.c_str(), &name));
+  EXPECT_STREQ(name.c_str(), "RundReise");
   EXPECT_EQ(directory.entryCount, 3);
   EXPECT_EQ(directory.entries[0]->dataOffset, stub.size());
   EXPECT_EQ(directory.entries[0]->unpackedSize, 17000u);

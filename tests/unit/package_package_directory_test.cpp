@@ -89,8 +89,9 @@ struct ScratchFile {
   operator const char*() const { return path; }
 };
 
-bool Read(PackageDirectory& directory, const Bytes& image) {
-  return ReadPackageDirectoryFromMemory(directory, "Paket.exe", image.data(), image.size());
+bool Read(PackageDirectory& directory, const Bytes& image, Text* packageName = nullptr) {
+  return ReadPackageDirectoryFromMemory(directory, "Paket.exe", image.data(), image.size(),
+                                        packageName);
 }
 
 void WriteFile(const char* path, const Bytes& bytes) {
@@ -130,10 +131,14 @@ TEST(PackageDirectory, ReadsWhatTheWriterWrote) {
     SCOPED_TRACE(fromFile ? "file" : "memory");
     CaptureLog log;
     PackageDirectory directory;
-    PackageName.clear();
-    ASSERT_TRUE(fromFile ? ReadPackageDirectory(directory, path) : Read(directory, image));
+    // The name comes back to the caller; the running package's stays.
+    PackageName.Set("Laufend");
+    Text name;
+    ASSERT_TRUE(fromFile ? ReadPackageDirectory(directory, path, &name)
+                         : Read(directory, image, &name));
     EXPECT_TRUE(log.lines.empty());
-    EXPECT_STREQ(PackageName.c_str(), "Demo");
+    EXPECT_STREQ(name.c_str(), "Demo");
+    EXPECT_STREQ(PackageName.c_str(), "Laufend");
     EXPECT_EQ(directory.directoryOffset, DirectoryAt(image));
     EXPECT_EQ(directory.entryCount, 4);
     EXPECT_TRUE(directory.needsDataFolder);
@@ -338,13 +343,14 @@ TEST(PackageDirectory, RejectsWhatTheModelCannotHold) {
     directory.ProgramFolder.Set("C:\\Programme\\Demo");
     directory.allUsers = true;
     ASSERT_TRUE(Read(directory, BuildPackageImage(Stub, SampleLayout())));
-    PackageName.Set("Vorher");
+    Text name;
+    name.Set("Vorher");
     log.Clear();
 
-    EXPECT_FALSE(Read(directory, image));
+    EXPECT_FALSE(Read(directory, image, &name));
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0], InvalidPackageText);
-    EXPECT_STREQ(PackageName.c_str(), "Vorher");
+    EXPECT_STREQ(name.c_str(), "Vorher");
     EXPECT_EQ(directory.entryCount, 0);
     EXPECT_EQ(directory.associationCount, 0);
     for (const auto& entry : directory.entries) EXPECT_EQ(entry, nullptr);

@@ -140,7 +140,7 @@ class Runs : public ::testing::Test {
     Context.removalPending = false;
     Context.keepData = false;
     ModeDecision decision;
-    EXPECT_TRUE(ReadPackageDirectory(Context.package, file.c_str()));
+    EXPECT_TRUE(ReadPackageDirectory(Context.package, file.c_str(), &PackageName));
     DecideSetupMode(Context, decision);
     return decision;
   }

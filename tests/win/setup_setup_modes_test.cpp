@@ -71,7 +71,6 @@ class SetupModes : public ::testing::Test {
     RemoveDirectoryA(folder.c_str());
     ExePath = savedExe;
     PackageName = savedName;
-    UninstallKeyName.clear();
     if (context) {
       ReleasePackageDirectory(context->package);
       ReleasePackageDirectory(context->installed);
@@ -121,7 +120,7 @@ class SetupModes : public ::testing::Test {
     }
     context = std::make_unique<SetupContext>();
     log.Clear();
-    EXPECT_TRUE(ReadPackageDirectory(context->package, runningFile.c_str()));
+    EXPECT_TRUE(ReadPackageDirectory(context->package, runningFile.c_str(), &PackageName));
     log.Clear();
     ExePath.Set(exePath.c_str());
     ModeDecision decision;
@@ -201,7 +200,9 @@ TEST_F(SetupModes, ModeTable) {
       EXPECT_TRUE(log.errors.empty()) << log.errors[0];
     }
     EXPECT_STREQ(PackageName.c_str(), "sysBModes");
-    EXPECT_STREQ(UninstallKeyName.c_str(), EntryKey);
+    Text key;
+    EXPECT_TRUE(RunningUninstallKey(key));
+    EXPECT_STREQ(key.c_str(), EntryKey);
     // What the installed state knows afterwards.
     PackageDirectory& now = context->installed;
     if (!row.state.copy) {

@@ -105,7 +105,7 @@ class SetupWindowTest : public ::testing::Test {
     ReleasePackageDirectory(Context.installed);
     ClearPackageDirectory(Context.installed);
     SkinImages.InitSkinImages();
-    ASSERT_TRUE(ReadPackageDirectory(Context.package, path.c_str()));
+    ASSERT_TRUE(ReadPackageDirectory(Context.package, path.c_str(), &PackageName));
     window.Construct();
     BuildSetupWindow(window, ExePath.c_str());
     ModeDecision decision;

@@ -109,9 +109,9 @@ class FileAssociations : public ::testing::Test {
     savedName = PackageName;
     name = UniqueName("sysB_Assoc");
     PackageName.Set(name.c_str());
-    ASSERT_TRUE(BuildUninstallKeyName(UninstallKeyName, name.c_str()));
+    entryKey = UninstallKeyPrefix + name;
     HKEY entry;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, entryKey.c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &entry, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(entry);
@@ -130,14 +130,13 @@ class FileAssociations : public ::testing::Test {
       DeleteTree("." + extension);
       DeleteTree(FileTypeName(name.c_str(), extension.c_str()));
     }
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, entryKey.c_str());
     PackageName = savedName;
-    UninstallKeyName.clear();
   }
 
   std::string Saved(const std::string& extension) {
     HKEY entry;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKeyName.c_str(), 0, KEY_READ, &entry) !=
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, entryKey.c_str(), 0, KEY_READ, &entry) !=
         ERROR_SUCCESS)
       return "<no entry>";
     char buffer[600] = "";
@@ -173,7 +172,7 @@ class FileAssociations : public ::testing::Test {
   ShellNotifications notifications;
   CaptureLog log;
   Text savedName;
-  std::string name, txt, fresh, oldType;
+  std::string name, entryKey, txt, fresh, oldType;
   std::unique_ptr<SetupContext> context;
 };
 

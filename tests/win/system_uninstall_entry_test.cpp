@@ -37,7 +37,6 @@ class UninstallEntry : public ::testing::Test {
     savedName = PackageName;
     name = UniqueName("sysB_Demo");
     PackageName.Set(name.c_str());
-    ASSERT_TRUE(BuildUninstallKeyName(UninstallKeyName, name.c_str()));
     key = std::string(UninstallKeyPrefix) + name;
     demo.header[HeaderMajor] = 3;
     demo.header[4] = 12;
@@ -54,7 +53,6 @@ class UninstallEntry : public ::testing::Test {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (key + "\\sub").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
     PackageName = savedName;
-    UninstallKeyName.clear();
   }
 
   Stored Value(const char* value) {

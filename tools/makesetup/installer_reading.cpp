@@ -8,9 +8,9 @@
 #include "package/inflater.h"
 #include "tool_log.h"
 
-void ReadInstaller(const std::string& path, PackageDirectory& directory) {
+void ReadInstaller(const std::string& path, PackageDirectory& directory, Text* packageName) {
   SetErrorPlace(path + ": ");
-  bool read = ReadPackageDirectory(directory, path.c_str());
+  bool read = ReadPackageDirectory(directory, path.c_str(), packageName);
   SetErrorPlace("");
   // The reader has printed why.
   if (!read) throw AbortException{};

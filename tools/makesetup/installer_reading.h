@@ -7,8 +7,10 @@
 
 #include "package/package_directory.h"
 
-// Reads the directory of path; fails with the reader's line.
-void ReadInstaller(const std::string& path, PackageDirectory& directory);
+// Reads the directory of path (and the package name into packageName, when
+// given); fails with the reader's line.
+void ReadInstaller(const std::string& path, PackageDirectory& directory,
+                   Text* packageName = nullptr);
 // "2024-05-01 12:00:00" (UTC) of a FILETIME.
 std::string FormatFileTime(std::uint64_t time);
 // The manifest's names of the kinds.

@@ -136,10 +136,11 @@ int PrintSignature(const std::string& installer) {
 int RunList(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) FailUsage(arguments.empty() ? "no installer given" : "list takes one installer");
   PackageDirectory directory;
-  ReadInstaller(arguments[0], directory);
+  Text name;
+  ReadInstaller(arguments[0], directory, &name);
 
   auto utf8 = [](const char* text) { return StrictAnsiToUtf8(text); };
-  std::printf("package       %s\n", utf8(PackageName.c_str()).c_str());
+  std::printf("package       %s\n", utf8(name.c_str()).c_str());
   std::printf("version       %u.%u, %s%s\n", directory.VersionMajor(), directory.VersionMinor(),
               directory.IsGerman() ? "German" : "English", directory.IsPatch() ? ", patch" : "");
   std::printf("directory     at offset %u, header check valid\n", directory.directoryOffset);
