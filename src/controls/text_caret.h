@@ -1,10 +1,11 @@
 // The toolkit's one blinking text caret. The focused text control (an edit
 // field or the message list) owns it; the timer toggles it twice a second.
 //
-// The caret is drawn straight onto the owner's window by inverting two pixel
-// columns, so drawing it twice restores the screen: hiding and showing need
-// no repaint. A repaint of the owner erases it, which RedrawCaret accounts
-// for.
+// The caret is drawn straight onto the owner's window by inverting one pixel
+// column, so drawing it twice restores the screen: hiding and showing need
+// no repaint. Each time it is shown it takes a column next to its boundary
+// that holds no ink, so that it never hides part of a glyph. A repaint of the
+// owner erases it, which RedrawCaret accounts for.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,13 @@ struct TextCaret {
   SystemHandle timer = nullptr;
   bool shown = false;
   View* owner = nullptr;
-  // View-relative position of the caret's two columns and its extent.
+  // View-relative position of the caret's boundary (the left edge of the
+  // character after it) and its extent.
   std::int32_t x = 0;
   std::int32_t top = 0;
   std::int32_t bottom = 0;
+  // The window column that the shown caret inverted.
+  std::int32_t drawnAt = 0;
 
   // The view becomes the owner and blinking starts.
   void TakeCaret(View* view);

@@ -13,6 +13,24 @@ void StartTextCaret() {
   Caret.timer = RegisterTimer(TimerWaitSet, MakeTimerHandler<TextCaret, &TextCaret::Blink>(&Caret));
 }
 
+namespace {
+
+// Where the caret goes next to a boundary, relative to it: the boundary's
+// own column (the first of the next character's cell), the one before it
+// (the spacing of the character to the left), then one further each way.
+constexpr int CaretColumns[] = {0, -1, 1, -2};
+
+// True when a column of the window holds one colour from top to bottom (no
+// ink of a glyph in it).
+bool PlainColumn(HDC dc, int x, int from, int to) {
+  const COLORREF first = GetPixel(dc, x, from);
+  for (int y = from + 1; y < to; ++y)
+    if (GetPixel(dc, x, y) != first) return false;
+  return true;
+}
+
+}  // namespace
+
 void TextCaret::Toggle() {
   ViewHost* host = owner ? owner->Host() : nullptr;
   if (!host || !host->handle || !host->surface.dc || !owner->visible || x < 0 ||
@@ -20,18 +38,32 @@ void TextCaret::Toggle() {
     shown = false;
     return;
   }
-  shown = !shown;
   DrawSurface& surface = host->surface;
-  const int left = owner->x + x;
   const int from = owner->y + std::max(top, 0);
   const int to = owner->y + std::min<std::int32_t>(bottom, owner->height);
+  if (!shown) {
+    // The caret is one inverted column, put where it covers no ink: the
+    // glyphs' spacing is read from the window itself, which is what the text
+    // looks like on this platform with its fonts and smoothing. Where the
+    // glyphs touch, it stands just left of the boundary.
+    drawnAt = owner->x + x - 1;
+    for (int offset : CaretColumns) {
+      const int column = x + offset;
+      if (column < 0 || column >= owner->width) continue;
+      if (PlainColumn(surface.dc, owner->x + column, from, to)) {
+        drawnAt = owner->x + column;
+        break;
+      }
+    }
+    if (drawnAt < owner->x) drawnAt = owner->x;
+  }
+  shown = !shown;
   // The tick comes between paints, with whatever clip the last one left.
   const Rect kept = surface.clip;
   surface.clip = GetBounds(*owner);
   // Inverting needs no colour and undoes itself.
   int previous = SetROP2(surface.dc, R2_NOT);
-  VerticalLine(surface, left, from, to);
-  VerticalLine(surface, left + 1, from, to);
+  VerticalLine(surface, drawnAt, from, to);
   SetROP2(surface.dc, previous);
   surface.clip = kept;
 }

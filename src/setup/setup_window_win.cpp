@@ -133,8 +133,14 @@ void AllUsersToggled(SetupWindow& window) {
 // The progress bar's place: left of the buttons, as high as they are.
 const DialogRecord ProgressRecord = {ProgressBarId, EmbeddedViewKind, 0, 8, 410, 164, 20, ""};
 
-// The buttons that start something; disabled while a run works.
-const std::uint16_t RunButtons[] = {MainButtonId, RemoveButtonId, ProgramSearchId, DataSearchId};
+// The controls that start something or choose what a run does; disabled
+// while a run works, so that what is shown is what the run was started with.
+// The message list and "Schliessen" stay usable.
+const std::uint16_t RunControls[] = {
+    MainButtonId,      RemoveButtonId, ProgramSearchId, DataSearchId,
+    ProgramFolderId,   DataFolderId,   DesktopLinksId,  StartMenuLinksId,
+    AllUsersId,        AddToPathId,    KeepDataId,      FirstAssociationId,
+    FirstAssociationId + 1, FirstAssociationId + 2, FirstAssociationId + 3};
 
 std::uint64_t PackageBytes(const PackageDirectory& package) {
   std::uint64_t total = 0;
@@ -147,11 +153,11 @@ std::uint64_t PackageBytes(const PackageDirectory& package) {
 // Runs the installation with the window alive: the run buttons disabled (and
 // given back as they were), the progress from empty to full.
 bool WatchedInstallRun(SetupWindow& window) {
-  bool wasEnabled[std::size(RunButtons)];
-  for (std::size_t i = 0; i < std::size(RunButtons); ++i) {
-    View* button = window.FindById(RunButtons[i]);
-    wasEnabled[i] = button && button->enabled;
-    Enable(window, RunButtons[i], false);
+  bool wasEnabled[std::size(RunControls)];
+  for (std::size_t i = 0; i < std::size(RunControls); ++i) {
+    View* control = window.FindById(RunControls[i]);
+    wasEnabled[i] = control && control->enabled;
+    Enable(window, RunControls[i], false);
   }
   window.progress.Reset(PackageBytes(Context.package));
   window.progress.SetText("");
@@ -166,8 +172,8 @@ bool WatchedInstallRun(SetupWindow& window) {
   PostHeldQuit(window.watch.quit);
   window.progress.SetText("");
   if (succeeded) window.progress.Advance(window.progress.total);
-  for (std::size_t i = 0; i < std::size(RunButtons); ++i)
-    Enable(window, RunButtons[i], wasEnabled[i]);
+  for (std::size_t i = 0; i < std::size(RunControls); ++i)
+    Enable(window, RunControls[i], wasEnabled[i]);
   return succeeded;
 }
 

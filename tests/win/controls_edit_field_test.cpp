@@ -384,9 +384,14 @@ TEST_F(EditFields, TheCaretBlinksInTheFocusedFieldOnly) {
   Focus(*first);
   TypeKey(VK_END);
   ASSERT_EQ(Caret.owner, first);
+  // Both fields hold "ab" with the caret at its end; it stands in a column
+  // next to that boundary.
+  const int boundary = first->x + 3 + TextWidth(BoldFont, "ab");
+  ASSERT_GE(Caret.drawnAt, boundary - 2);
+  ASSERT_LE(Caret.drawnAt, boundary + 1);
+  const int column = Caret.drawnAt - first->x;
   auto watch = [&](const EditField& field, int samples) {
-    // Both fields hold "ab" with the caret at its end.
-    POINT at = Screen(field.x + 3 + TextWidth(BoldFont, "ab"), field.y + 8);
+    POINT at = Screen(field.x + column, field.y + 8);
     return WatchPixel(at, samples);
   };
   Blinks blinking = watch(*first, 25);
@@ -407,6 +412,63 @@ TEST_F(EditFields, TheCaretBlinksInTheFocusedFieldOnly) {
   dialog.DestroyControls();
   EXPECT_EQ(Caret.owner, nullptr);
   PumpFor(700);
+}
+
+}  // namespace
+
+namespace {
+
+// The caret at every boundary of a text inverts only background: each pixel
+// that showing it changes was white without it, whenever the picture has a
+// white column next to the boundary. Each text is drawn once without the
+// caret, then the caret is moved through it with the arrow key.
+TEST_F(EditFields, TheCaretNeverCoversInk) {
+  // Windows-1252: umlauts and sharp s.
+  const char* texts[] = {"Programme", "Verzeichnis", "WAVE fijl", "\xC4\xD6\xDC\xE4\xF6\xFC\xDF 0123",
+                         "C:\\x_y.txt", "mmwwMMWW"};
+  Focus(*first);
+  StopTimer(Caret.timer);
+  for (const char* text : texts) {
+    first->SetText(text);
+    TypeKey(VK_HOME);
+    Caret.HideCaret();
+    InvalidateView(*first);
+    PumpFor(50);
+    const ScreenArea plain = Capture(*first);
+    const std::size_t length = std::strlen(text);
+    for (std::size_t position = 0; position <= length; ++position) {
+      if (position > 0) TypeKey(VK_RIGHT);
+      ASSERT_EQ(std::size_t(first->edit.caret), position);
+      if (!Caret.shown) Caret.Blink();
+      PumpFor(20);
+      const ScreenArea shown = Capture(*first);
+      const int boundary = 3 + TextWidth(BoldFont, text, position);
+      bool whiteNearby = false;
+      for (int column = boundary - 2; column <= boundary + 1; ++column) {
+        bool white = true;
+        for (int y = 2; y < plain.height - 2; ++y) white &= plain.At(column, y) == WhiteColour;
+        whiteNearby |= white;
+      }
+      std::string covered;
+      int changed = 0, left = plain.width, right = -1;
+      for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x)
+          if (shown.At(x, y) != plain.At(x, y)) {
+            ++changed;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (plain.At(x, y) != WhiteColour) covered += " " + std::to_string(x) + "," + std::to_string(y);
+          }
+      const std::string where = std::string(text) + " at " + std::to_string(position);
+      EXPECT_GT(changed, 0) << where;
+      EXPECT_GE(left, boundary - 2) << where;
+      EXPECT_LE(right, boundary + 1) << where;
+      if (whiteNearby) {
+        EXPECT_EQ(covered, "") << where;
+      }
+    }
+  }
+  StartTimer(Caret.timer, CaretBlinkPeriod);
 }
 
 }  // namespace

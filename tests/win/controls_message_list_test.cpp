@@ -526,8 +526,13 @@ TEST_F(MessageLists, TheCaretBlinksAtItsPlaceOnlyWhileTheListHasTheFocus) {
   ASSERT_EQ(Caret.owner, &list());
   TypeKey(VK_HOME, VK_CONTROL);
   TypeKey(VK_END);
+  // The caret stands in a column next to the end of "eins".
+  const int boundary = list().x + 3 + TextWidth(NormalFont, "eins");
+  ASSERT_GE(Caret.drawnAt, boundary - 2);
+  ASSERT_LE(Caret.drawnAt, boundary + 1);
+  const int column = Caret.drawnAt;
   auto watch = [&](int samples) {
-    POINT at = Screen(list().x + 3 + TextWidth(NormalFont, "eins"), RowTop(1) + LineHeight() / 2);
+    POINT at = Screen(column, RowTop(1) + LineHeight() / 2);
     return WatchPixel(at, samples);
   };
   Blinks blinking = watch(25);

@@ -54,7 +54,12 @@ void RawClick(int x, int y) {
   input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(3, input, sizeof input[0]);
+  // One at a time, as a hand does: the control under the pointer is found
+  // on the move before the press.
+  for (INPUT& one : input) {
+    SendInput(1, &one, sizeof one);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
 }
 void RawKey(std::uint8_t key) {
   INPUT input[2] = {};
@@ -146,18 +151,22 @@ class SetupWindowTest : public ::testing::Test {
     const char* text = GetTextById(window, id);
     return text ? text : "";
   }
-  // Samples the window from another thread until stop is set; then, when
-  // interrupt is set, clicks "Schliessen" once the bar shows the run under
-  // way and agrees to stop with "J" when the question is shown.
-  std::thread Watch(std::vector<WindowSample>& samples, std::atomic<bool>& stop, bool interrupt) {
+  // Samples the window from another thread until stop is set; once the bar
+  // shows the run under way it clicks the control press once, and when that
+  // is "Schliessen", agrees to stop with "J" when the question is shown.
+  std::thread Watch(std::vector<WindowSample>& samples, std::atomic<bool>& stop,
+                    std::uint16_t press = 0) {
     HWND handle = window.host->handle;
     View* bar = window.FindById(ProgressBarId);
     int rowX = bar->x + 3, rowY = bar->y + 2;
     window.host->InnerToScreen(rowX, rowY);
     const int rowWidth = bar->width - 6;
-    View* close = window.FindById(CloseButtonId);
-    int closeX = close->x + close->width / 2, closeY = close->y + close->height / 2;
-    window.host->InnerToScreen(closeX, closeY);
+    int pressX = 0, pressY = 0;
+    if (View* pressed = press ? window.FindById(press) : nullptr) {
+      pressX = pressed->x + pressed->width / 2;
+      pressY = pressed->y + pressed->height / 2;
+      window.host->InnerToScreen(pressX, pressY);
+    }
     return std::thread([=, &samples, &stop] {
       bool clicked = false, agreed = false;
       while (!stop) {
@@ -172,10 +181,10 @@ class SetupWindowTest : public ::testing::Test {
         const ScreenArea row(rowX, rowY, rowWidth, 1);
         for (Colour c : row.pixels) sample.blue += c == BlueColour;
         samples.push_back(sample);
-        if (interrupt && !clicked && sample.blue > 0) {
-          RawClick(closeX, closeY);
+        if (press && !clicked && sample.blue > 0 && sample.blue < rowWidth / 2) {
+          RawClick(pressX, pressY);
           clicked = true;
-        } else if (clicked && !agreed && DialogShown()) {
+        } else if (press == CloseButtonId && clicked && !agreed && DialogShown()) {
           RawKey('J');
           agreed = true;
         }
@@ -362,15 +371,17 @@ TEST_F(SetupWindowTest, TooLongFolderKeepsThePreviousValue) {
 }
 
 // A long run keeps the window alive: it answers within 200 ms throughout,
-// the bar grows to full without going back, the run buttons are disabled
-// during the run and given back after it.
+// the bar grows to full without going back, the controls are disabled
+// during the run (a click on an option box then changes nothing) and given
+// back after it.
 TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgress) {
   CaptureLog log;
   Open(Package("large"));
   ASSERT_TRUE(Enabled(MainButtonId));
   std::vector<WindowSample> samples;
   std::atomic<bool> stop{false};
-  std::thread watcher = Watch(samples, stop, false);
+  const std::int32_t desktopLinks = GetValueById(window, DesktopLinksId);
+  std::thread watcher = Watch(samples, stop, DesktopLinksId);
   PumpFor(100);
   ClickControl(MainButtonId);
   PumpFor(200);
@@ -380,6 +391,11 @@ TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgr
   EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
   EXPECT_TRUE(Enabled(MainButtonId));
   EXPECT_TRUE(Enabled(RemoveButtonId));
+  EXPECT_TRUE(Enabled(DesktopLinksId));
+  EXPECT_TRUE(Enabled(ProgramFolderId));
+  EXPECT_EQ(GetValueById(window, DesktopLinksId), desktopLinks) << "clicked during the run";
+  ClickControl(DesktopLinksId);
+  EXPECT_NE(GetValueById(window, DesktopLinksId), desktopLinks) << "clicked after the run";
 
   ASSERT_FALSE(samples.empty());
   const int full = samples.back().blue;
@@ -405,7 +421,7 @@ TEST_F(SetupWindowTest, ClosingDuringARunAsksThenStopsIt) {
   Open(Package("large"));
   std::vector<WindowSample> samples;
   std::atomic<bool> stop{false};
-  std::thread watcher = Watch(samples, stop, true);
+  std::thread watcher = Watch(samples, stop, CloseButtonId);
   ClickControl(MainButtonId);
   PumpFor(200);
   stop = true;
