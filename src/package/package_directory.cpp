@@ -13,6 +13,7 @@
 // when everything was valid, so a failed read leaves no half-read entries.
 #include "package/package_directory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -430,6 +431,37 @@ int FindEntry(const PackageDirectory& directory, const char* name) {
   for (std::size_t i = 1; i < directory.entryCount && i < directory.entries.size(); ++i)
     if (directory.entries[i] && SameText(directory.entries[i]->name.c_str(), name)) return int(i);
   return 0;
+}
+
+namespace {
+
+// Orders names as SameText equates them.
+int CompareFolded(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(FoldCase(*a));
+    unsigned char y = static_cast<unsigned char>(FoldCase(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+}
+
+}  // namespace
+
+EntryIndex::EntryIndex(const PackageDirectory& directory) : directory(directory) {
+  for (std::size_t i = 1; i < directory.entryCount && i < directory.entries.size(); ++i)
+    if (directory.entries[i]) order.push_back(int(i));
+  // Stable: among equal names the first entry comes first, as FindEntry finds it.
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return CompareFolded(directory.entries[a]->name.c_str(), directory.entries[b]->name.c_str()) < 0;
+  });
+}
+
+int EntryIndex::Find(const char* name) const {
+  auto at = std::lower_bound(order.begin(), order.end(), name, [&](int index, const char* key) {
+    return CompareFolded(directory.entries[index]->name.c_str(), key) < 0;
+  });
+  if (at == order.end() || CompareFolded(directory.entries[*at]->name.c_str(), name) != 0) return 0;
+  return *at;
 }
 
 const FileAssociation* FindAssociation(const PackageDirectory& directory, const char* extension) {

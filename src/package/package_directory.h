@@ -199,6 +199,22 @@ void ReleasePackageDirectory(PackageDirectory& directory);
 // Index of the first of entries 1..entryCount-1 whose name equals name without
 // regard to case; 0 when none does (entry 0 is never matched).
 int FindEntry(const PackageDirectory& directory, const char* name);
+// FindEntry for many names at once: the entries 1..entryCount-1 of a
+// directory sorted by name as FindEntry compares them, built in O(n log n)
+// and searched in O(log n). It holds indices, so it stays valid while records
+// are replaced by records of the same name or appended behind the indexed
+// ones (which it does not see).
+class EntryIndex {
+ public:
+  explicit EntryIndex(const PackageDirectory& directory);
+  // The same as FindEntry(directory, name) for the indexed entries.
+  int Find(const char* name) const;
+
+ private:
+  const PackageDirectory& directory;
+  std::vector<int> order;
+};
+
 FileAssociation* FindAssociation(PackageDirectory& directory, const char* extension);
 const FileAssociation* FindAssociation(const PackageDirectory& directory, const char* extension);
 

@@ -2,6 +2,9 @@
 // file layer, services, and shortcuts.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/windows_api.h"
 #include "files/disk_file.h"
@@ -32,39 +35,87 @@ void DeleteInFolder(const Text& folder, const char* name) {
   if (!DeleteFileIn(folder.c_str(), name, DeleteReport::ReportFailures)) throw AbortException{};
 }
 
-// Entry names may reach into subfolders of their folder (tools\Viewer.exe);
-// those are made before the file is written ...
-void CreateSubfolders(const Text& folder, const char* name) {
-  const char* last = std::strrchr(name, '\\');
-  if (!last) return;
-  Text parent;
-  if (!JoinPath(folder.c_str(), name, parent)) return;  // the file's own open reports it
-  parent.data()[parent.size() - std::strlen(last)] = 0;
-  if (!CreateFolder(parent.c_str(), OnSuccess::Silent)) throw AbortException{};
-}
-
-// ... and removed again when the entry's file was the last thing in them.
-// The walk never leaves the entry's folder.
-void RemoveEmptySubfolders(const Text& folder, const char* name) {
-  if (!std::strchr(name, '\\')) return;
-  Text path;
-  if (!JoinPath(folder.c_str(), name, path)) return;
-  std::size_t floor = folder.size();
-  while (true) {
-    char* cut = std::strrchr(path.data(), '\\');
-    if (!cut || std::size_t(cut - path.data()) <= floor) return;
-    *cut = 0;
-    if (!RemoveDirectoryA(path.c_str())) return;
+// Entry names may reach into subfolders of their folder (tools\Viewer.exe).
+// A run makes each such folder once, before the first file that goes into it,
+// and removes the folders that deletions left empty once, deepest first,
+// after the files are gone: thousands of files in a few hundred folders cost
+// a few hundred folder calls, not several per file.
+class SubfolderMaker {
+ public:
+  // Makes the folder of folder\name below folder, unless this run made it.
+  void Make(const Text& folder, const char* name) {
+    const char* last = std::strrchr(name, '\\');
+    if (!last) return;
+    Text parent;
+    if (!JoinPath(folder.c_str(), name, parent)) return;  // the file's own open reports it
+    parent.data()[parent.size() - std::strlen(last)] = 0;
+    std::string key = FoldedPath(parent.c_str());
+    if (made.count(key)) return;
+    if (!CreateFolder(parent.c_str(), OnSuccess::Silent)) throw AbortException{};
+    made.insert(std::move(key));
   }
-}
 
-void DeleteEntryFile(const Text& folder, const char* name) {
+  static std::string FoldedPath(const char* path) {
+    std::string key(path);
+    for (char& c : key) c = FoldCase(c);
+    return key;
+  }
+
+ private:
+  std::unordered_set<std::string> made;
+};
+
+class SubfolderSweep {
+ public:
+  // Notes the folders on the way from folder to folder\name, the folder
+  // itself left out: the walk never leaves the entry's folder.
+  void Note(const Text& folder, const char* name) {
+    if (!std::strchr(name, '\\')) return;
+    Text path;
+    if (!JoinPath(folder.c_str(), name, path)) return;
+    std::string whole = path.c_str();
+    std::size_t floor = folder.size();
+    for (std::size_t cut = whole.rfind('\\'); cut != std::string::npos && cut > floor;
+         cut = whole.rfind('\\', cut - 1)) {
+      std::string parent = whole.substr(0, cut);
+      // A folder seen before had its parents noted with it.
+      if (!seen.insert(SubfolderMaker::FoldedPath(parent.c_str())).second) break;
+      folders.push_back(std::move(parent));
+    }
+  }
+
+  // Removes every noted folder that is empty, children before their parents;
+  // a folder that still holds something (another program's file) stays, and
+  // so do the folders above it.
+  void Sweep() {
+    auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '\\'); };
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+    for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());
+    folders.clear();
+    seen.clear();
+  }
+
+ private:
+  std::vector<std::string> folders;
+  std::unordered_set<std::string> seen;
+};
+
+// Sweeps on every way out of a scope, an abort included: the folders of the
+// files removed so far are not left behind for a later run that no longer
+// knows them.
+struct SweepAtEnd {
+  SubfolderSweep& sweep;
+  ~SweepAtEnd() { sweep.Sweep(); }
+};
+
+void DeleteEntryFile(const Text& folder, const char* name, SubfolderSweep& sweep) {
   if (folder.empty()) return;
   Text path;
   bool existed = JoinPath(folder.c_str(), name, path) && PathExists(path.c_str());
   DeleteInFolder(folder, name);
   if (existed) LogMessageF("Datei gelöscht: %s", path.c_str());
-  RemoveEmptySubfolders(folder, name);
+  sweep.Note(folder, name);
 }
 
 bool SameFolder(const Text& a, const Text& b) { return SameFolderPath(a.c_str(), b.c_str()); }
@@ -81,8 +132,8 @@ void MakeStartMenuLink(SetupContext& context, const char* target, const char* fi
 }
 
 void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
-             InstallProgress& progress) {
-  CreateSubfolders(EntryFolder(context.package, entry), entry.name.c_str());
+             InstallProgress& progress, SubfolderMaker& folders) {
+  folders.Make(EntryFolder(context.package, entry), entry.name.c_str());
   DiskFile file;
   file.SetName(path);
   file.Open(OpenMode::CreateForWrite);  // clears a read-only attribute first
@@ -101,7 +152,9 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
   LogMessageF("Datei geschrieben: %s", path);
 }
 
-void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallProgress& progress) {
+// k is the installed record of the entry's name (0: none).
+void InstallTracked(SetupContext& context, const PackageEntry& entry, int k,
+                    InstallProgress& progress, SubfolderMaker& folders) {
   const PackageDirectory& package = context.package;
   if (entry.folderKind == FolderKind::DataOnly) return;
   Text path;
@@ -115,14 +168,13 @@ void InstallTracked(SetupContext& context, const PackageEntry& entry, InstallPro
     progress.filePlaced = true;
     LogMessageF("Datei behalten: %s", path.c_str());
   } else
-    Extract(context, entry, path.c_str(), progress);
+    Extract(context, entry, path.c_str(), progress, folders);
 
   Text base;
   EntryBaseName(entry.name.c_str(), base);
   if (entry.service) {
     // An update that moved the program folder finds its service at the old file.
     Text previous;
-    int k = FindEntry(context.installed, entry.name.c_str());
     if (k <= 0 || !context.installed.entries[k]->service ||
         !EntryPath(context.installed, *context.installed.entries[k], previous))
       previous.clear();
@@ -225,12 +277,13 @@ void RecordPartial(SetupContext& context, int k, const PackageEntry& entry,
 
 // Step b of the reconciliation for an entry the installed copy had: what the
 // old record placed and the new entry did not just replace is taken down.
-void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry& old) {
+void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry& old,
+                 SubfolderSweep& sweep) {
   const PackageDirectory& package = context.package;
   PackageDirectory& installed = context.installed;
   if (!SameFolder(EntryFolder(installed, old), EntryFolder(package, entry)) &&
       !SamePath(installed, old, package, entry))
-    DeleteEntryFile(EntryFolder(installed, old), old.name.c_str());
+    DeleteEntryFile(EntryFolder(installed, old), old.name.c_str(), sweep);
 
   // A shortcut written a moment ago to the same file name in the same folder
   // must not be deleted as the old one.
@@ -257,7 +310,8 @@ void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry&
   old = entry;
 }
 
-void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& package) {
+void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& package,
+                   SubfolderMaker& folders, SubfolderSweep& sweep) {
   if (SameFolder(installed.DataFolder, package.DataFolder) || installed.DataFolder.empty() ||
       package.DataFolder.empty())
     return;
@@ -270,55 +324,15 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
       LogErrorF("Datei %s NICHT nach %s verschoben", {entry.name.c_str(), package.DataFolder.c_str()});
     // The same folder written differently ("C:\Daten\" and "C:\Daten").
     if (SameFolderPath(from.c_str(), to.c_str()) || !PathExists(from.c_str())) continue;
-    CreateSubfolders(package.DataFolder, entry.name.c_str());
+    folders.Make(package.DataFolder, entry.name.c_str());
     if (!MoveFileA(from.c_str(), to.c_str()) && PathExists(from.c_str()))
       LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});
+    sweep.Note(installed.DataFolder, entry.name.c_str());
   }
 }
 
-}  // namespace
-
-void InstallEntry(SetupContext& context, const PackageEntry& entry) {
-  InstallProgress progress;
-  InstallTracked(context, entry, progress);
-}
-
-void ReconcileEntries(SetupContext& context) {
-  PackageDirectory& package = context.package;
-  PackageDirectory& installed = context.installed;
-
-  // Files the new package no longer carries.
-  int i = 1;
-  while (installed.entryCount > 1 && i < installed.entryCount) {
-    if (FindEntry(package, installed.entries[i]->name.c_str()) == 0) {
-      RemoveInstalledEntry(installed, *installed.entries[i], context.keepData);
-      DropRecord(installed, i);
-    } else {
-      ++i;
-    }
-  }
-
-  MoveDataFiles(installed, package);
-
-  for (int n = 1; n < package.entryCount; ++n) {
-    const PackageEntry& entry = *package.entries[n];
-    int k = FindEntry(installed, entry.name.c_str());
-    InstallProgress progress;
-    try {
-      InstallTracked(context, entry, progress);
-    } catch (const AbortException&) {
-      RecordPartial(context, k, entry, progress);
-      throw;
-    }
-    if (k > 0)
-      TakeDownOld(context, entry, *installed.entries[k]);
-    else
-      AppendRecord(installed, entry);
-  }
-}
-
-void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry& entry,
-                          bool keepData) {
+void RemoveEntry(const PackageDirectory& directory, const PackageEntry& entry, bool keepData,
+                 SubfolderSweep& sweep) {
   Text base, link;
   EntryBaseName(entry.name.c_str(), base);
   EntryShortcutName(entry.name.c_str(), link);
@@ -336,13 +350,76 @@ void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry&
   // Data-only files were never extracted but belong to the data folder and
   // go with it.
   if (InDataFolder(entry.folderKind) && keepData) return;
-  DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str());
+  DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str(), sweep);
+}
+
+}  // namespace
+
+void InstallEntry(SetupContext& context, const PackageEntry& entry) {
+  InstallProgress progress;
+  SubfolderMaker folders;
+  InstallTracked(context, entry, FindEntry(context.installed, entry.name.c_str()), progress,
+                 folders);
+}
+
+void ReconcileEntries(SetupContext& context) {
+  PackageDirectory& package = context.package;
+  PackageDirectory& installed = context.installed;
+  SubfolderMaker folders;
+  SubfolderSweep sweep;
+
+  // Files the new package no longer carries. Their emptied folders go before
+  // anything is written: the new package may have a file of such a name.
+  {
+    SweepAtEnd vanished{sweep};
+    EntryIndex inPackage(package);
+    int i = 1;
+    while (installed.entryCount > 1 && i < installed.entryCount) {
+      if (inPackage.Find(installed.entries[i]->name.c_str()) == 0) {
+        RemoveEntry(installed, *installed.entries[i], context.keepData, sweep);
+        DropRecord(installed, i);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  SweepAtEnd moved{sweep};
+  MoveDataFiles(installed, package, folders, sweep);
+
+  // Records appended below are not indexed; no later package entry has
+  // their names, since the package's names are unique.
+  EntryIndex inInstalled(installed);
+  for (int n = 1; n < package.entryCount; ++n) {
+    const PackageEntry& entry = *package.entries[n];
+    int k = inInstalled.Find(entry.name.c_str());
+    InstallProgress progress;
+    try {
+      InstallTracked(context, entry, k, progress, folders);
+    } catch (const AbortException&) {
+      RecordPartial(context, k, entry, progress);
+      throw;
+    }
+    if (k > 0)
+      TakeDownOld(context, entry, *installed.entries[k], sweep);
+    else
+      AppendRecord(installed, entry);
+  }
+}
+
+void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry& entry,
+                          bool keepData) {
+  SubfolderSweep sweep;
+  SweepAtEnd atEnd{sweep};
+  RemoveEntry(directory, entry, keepData, sweep);
 }
 
 void RemoveAllEntries(PackageDirectory& directory, bool keepData) {
+  SubfolderSweep sweep;
+  SweepAtEnd atEnd{sweep};
   while (directory.entryCount > 1) {
     int last = directory.entryCount - 1;
-    RemoveInstalledEntry(directory, *directory.entries[last], keepData);
+    RemoveEntry(directory, *directory.entries[last], keepData, sweep);
     directory.entries.resize(std::size_t(last));
     directory.entryCount = std::uint16_t(last);
   }

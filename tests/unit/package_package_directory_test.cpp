@@ -379,6 +379,34 @@ TEST(PackageDirectory, TooShortOrMissingFiles) {
             std::vector<std::string>{"Fehler beim Öffnen der Datei: package_no_such_file.exe"});
 }
 
+// The index answers as FindEntry does, for names in any case, names that are
+// not there, duplicates (an installed copy may hold one name twice: the
+// first counts) and bytes above 127, which only the ASCII letters fold.
+TEST(PackageDirectory, EntryIndexFindsWhatFindEntryFinds) {
+  PackageDirectory directory;
+  directory.AddRecord(std::make_unique<PackageEntry>());
+  const char* letters = "aAbB\\.\xE4\xC4z";
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    for (std::uint32_t n = 1 + next() % 5; n > 0; --n) name += letters[next() % 9];
+    names.push_back(name);
+    auto entry = std::make_unique<PackageEntry>();
+    entry->name.Set(name.c_str());
+    directory.AddRecord(std::move(entry));
+  }
+  EntryIndex index(directory);
+  names.push_back("nicht da");
+  names.push_back("");
+  for (std::string name : names) {
+    for (char& c : name) c = (next() & 1) ? FoldCase(c) : c;
+    ASSERT_EQ(index.Find(name.c_str()), FindEntry(directory, name.c_str())) << name;
+  }
+  ReleasePackageDirectory(directory);
+}
+
 TEST(PackageDirectory, HeaderCheckSumIsNotReducedWhenRead) {
   struct Case {
     std::uint8_t language, patch, major;

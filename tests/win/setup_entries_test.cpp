@@ -381,4 +381,47 @@ TEST_F(ExtractionTest, FailedDeletionAbortsTheRemoval) {
   EXPECT_FALSE(Exists(prog("Main.exe")));
 }
 
+// Nested folders: made for their files, removed once empty, deepest first;
+// a folder that holds another program's file stays, with the folders above
+// it. A removal that stops half-way still takes the folders it emptied.
+TEST_F(ExtractionTest, SubfoldersAreMadeAndRemovedAroundForeignFiles) {
+  Run({{"Main.exe", "MZ"},
+       {"a\\b\\c.txt", "c"},
+       {"a\\d.txt", "d"},
+       {"x\\y\\z.txt", "z"},
+       {"tief\\1\\2\\3.txt", "3", 1}});
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(Content(prog("a\\b\\c.txt")), "c");
+  EXPECT_EQ(Content(data("tief\\1\\2\\3.txt")), "3");
+  fixtures::WriteFile(prog("a\\b\\fremd.txt"), "nicht von uns");
+
+  // The folder x becomes a file of the same name; a\d.txt moves into a new
+  // folder.
+  Run({{"Main.exe", "MZ"}, {"a\\b\\c.txt", "c2"}, {"x", "jetzt eine Datei"},
+       {"neu\\d.txt", "d"}, {"tief\\1\\2\\3.txt", "3", 1}});
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  EXPECT_EQ(Content(prog("x")), "jetzt eine Datei");
+  EXPECT_FALSE(Exists(prog("a\\d.txt")));
+  EXPECT_EQ(Content(prog("neu\\d.txt")), "d");
+
+  // Removed from the last entry down (neu\d.txt, x, tief\..., a\b\c.txt):
+  // the held file stops the run after the folders above it were emptied.
+  ASSERT_EQ(InstalledNames(), (Names{"Main.exe", "a\\b\\c.txt", "tief\\1\\2\\3.txt", "x", "neu\\d.txt"}));
+  HANDLE held = CreateFileA(prog("a\\b\\c.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(RemoveAllEntries(context->installed, false), AbortException);
+  CloseHandle(held);
+  EXPECT_FALSE(Exists(data("tief")));
+  EXPECT_TRUE(Exists(data()));
+  EXPECT_FALSE(Exists(prog("neu")));
+  EXPECT_FALSE(Exists(prog("x")));
+  EXPECT_TRUE(Exists(prog("a\\b\\c.txt")));
+  RemoveAllEntries(context->installed, false);
+  EXPECT_FALSE(Exists(prog("a\\b\\c.txt")));
+  EXPECT_EQ(Content(prog("a\\b\\fremd.txt")), "nicht von uns");
+  EXPECT_FALSE(Exists(prog("Main.exe")));
+  EXPECT_TRUE(Exists(prog()));
+}
+
 }  // namespace
