@@ -404,6 +404,7 @@ void ClearPackageDirectory(PackageDirectory& directory) {
   directory.startMenuLinks = false;
   directory.desktopLinks = false;
   directory.addToPath = false;
+  directory.pathElementFound = false;
   directory.needsDataFolder = false;
   directory.entryCount = 0;
   directory.associationCount = 0;

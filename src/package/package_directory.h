@@ -96,6 +96,10 @@ struct PackageDirectory {
   bool startMenuLinks = false;
   bool desktopLinks = false;
   bool addToPath = false;
+  // With addToPath: the program folder was an element of PATH before this
+  // installation wanted it there, put there by someone else, so its removal
+  // leaves the element alone.
+  bool pathElementFound = false;
   bool needsDataFolder = false;
   std::uint8_t header[8] = {};  // language, reserved, patch, major, minor (2), check (2)
   std::uint16_t entryCount = 0;

@@ -7,6 +7,10 @@
 // it still describes what is on disk.
 #pragma once
 
+#include <vector>
+
+#include "base/text.h"
+
 struct PackageDirectory;
 struct PackageEntry;
 struct SetupContext;
@@ -28,3 +32,22 @@ void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry&
 // Removes the entries of directory from the last down to entry 1, dropping
 // each record once it is removed.
 void RemoveAllEntries(PackageDirectory& directory, bool keepData);
+
+// A service of the installed state that ran when an installation run began
+// and was stopped so that its files could be replaced.
+struct StoppedService {
+  Text name;
+  Text program;  // the file it ran
+};
+
+// Stops every service of the installed state that runs its installed file
+// now, keeping its start type, and adds each one stopped to stopped; a
+// service of that name that runs another program is left alone. Aborts with
+// "Der Dienst %s konnte nicht gestoppt werden" for one that does not stop.
+void StopInstalledServices(const PackageDirectory& installed, std::vector<StoppedService>& stopped);
+
+// Starts again each stopped service that is still ours, running the package's
+// file of that name or its old file. One that does not start is reported
+// with a line and does not end the run: the files are in place.
+void StartStoppedServices(const PackageDirectory& package,
+                          const std::vector<StoppedService>& stopped);

@@ -424,3 +424,48 @@ void RemoveAllEntries(PackageDirectory& directory, bool keepData) {
     directory.entryCount = std::uint16_t(last);
   }
 }
+
+void StopInstalledServices(const PackageDirectory& installed,
+                           std::vector<StoppedService>& stopped) {
+  for (int i = 1; i < installed.entryCount; ++i) {
+    const PackageEntry& entry = *installed.entries[i];
+    if (!entry.service || entry.folderKind != FolderKind::Program) continue;
+    StoppedService service;
+    EntryBaseName(entry.name.c_str(), service.name);
+    if (!EntryPath(installed, entry, service.program) ||
+        ServiceRuns(service.name.c_str(), service.program.c_str()) != ServiceOwner::Yes)
+      continue;
+    switch (StopService(service.name.c_str(), AfterStop::KeepStartType)) {
+      case StopResult::Stopped:
+        LogMessageF("Der Dienst %s wurde gestoppt", service.name.c_str());
+        stopped.push_back(service);
+        break;
+      case StopResult::CannotStop:
+        LogErrorF("Der Dienst %s konnte nicht gestoppt werden", service.name.c_str());
+      case StopResult::AlreadyStopped:
+      case StopResult::NotInstalled:
+        break;
+    }
+  }
+}
+
+void StartStoppedServices(const PackageDirectory& package,
+                          const std::vector<StoppedService>& stopped) {
+  for (const StoppedService& service : stopped) {
+    // An update moves the service to the package's file of that name.
+    bool ours = ServiceRuns(service.name.c_str(), service.program.c_str()) == ServiceOwner::Yes;
+    for (int i = 1; !ours && i < package.entryCount; ++i) {
+      const PackageEntry& entry = *package.entries[i];
+      Text base, path;
+      EntryBaseName(entry.name.c_str(), base);
+      ours = entry.service && SameText(base.c_str(), service.name.c_str()) &&
+             EntryPath(package, entry, path) &&
+             ServiceRuns(service.name.c_str(), path.c_str()) == ServiceOwner::Yes;
+    }
+    if (!ours) continue;  // the package no longer has it
+    if (StartService(service.name.c_str()))
+      LogMessageF("Der Dienst %s wurde gestartet", service.name.c_str());
+    else
+      LogMessageF("Der Dienst %s konnte nicht wieder gestartet werden", service.name.c_str());
+  }
+}

@@ -3,6 +3,10 @@
 
 #include "package/run_context.h"
 
+bool ChoicesComplete(const RunChoices& choices, const PackageDirectory& package) {
+  return choices.programFolderChosen && (!package.needsDataFolder || choices.dataFolderChosen);
+}
+
 void ApplyChoices(SetupContext& context, const RunChoices& choices) {
   PackageDirectory& package = context.package;
   package.startMenuLinks = choices.startMenuLinks;

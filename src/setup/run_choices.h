@@ -16,13 +16,18 @@ struct RunChoices {
   bool addToPath = false;
   bool keepData = false;
   bool associationSelected[MaxAssociations] = {};
-  // A folder the window could not take (its text too long) is not chosen:
-  // the package keeps its previous folder.
+  // A folder the window could not take (its text too long) is not chosen,
+  // and no run starts without the folders it needs (ChoicesComplete).
   bool programFolderChosen = false;
   Text programFolder;
   bool dataFolderChosen = false;
   Text dataFolder;
 };
+
+// Whether the choices hold every folder a run of package needs: the program
+// folder, and the data folder when the package has one. A run never goes on
+// into a folder the user did not choose.
+bool ChoicesComplete(const RunChoices& choices, const PackageDirectory& package);
 
 // The package's options, association choices and folders and the context's
 // keep-data flag from choices. The data folder applies only to a package that

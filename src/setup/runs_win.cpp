@@ -3,7 +3,10 @@
 
 #include <objbase.h>
 
+#include <vector>
+
 #include "files/log.h"
+#include "files/paths.h"
 #include "package/run_context.h"
 #include "setup/entries.h"
 #include "setup/install_checks.h"
@@ -35,6 +38,24 @@ void RemoveFolderIfEmpty(const Text& folder) {
   if (!folder.empty() && RemoveEmptyFolder(folder.c_str())) RemoveEmptyParents(folder.c_str());
 }
 
+// Whether folder is one that the package's installation goes on using.
+bool FolderInUse(const PackageDirectory& package, const Text& folder) {
+  return SameFolderPath(folder.c_str(), package.ProgramFolder.c_str()) ||
+         (!package.DataFolder.empty() && SameFolderPath(folder.c_str(), package.DataFolder.c_str()));
+}
+
+// The same for a folder that the installation used before this run: a folder
+// the run still uses stays, empty or not (a repair keeps its empty data
+// folder, which "DataPath" goes on naming), and the walk outwards stops at
+// one too.
+void RemoveOldFolderIfEmpty(const PackageDirectory& package, const Text& folder) {
+  if (folder.empty() || FolderInUse(package, folder) || !RemoveEmptyFolder(folder.c_str())) return;
+  Text parent = folder;
+  while (CutToParentFolder(parent) && !FolderInUse(package, parent) &&
+         RemoveEmptyFolder(parent.c_str())) {
+  }
+}
+
 }  // namespace
 
 bool InstallRun(SetupContext& context, const char* sourcePath) {
@@ -50,8 +71,19 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     CheckBeforeInstalling(package, context.source.GetSize());
     // Program folder, data folder when needed, shortcut folders of both.
     CreateInstallFolders(package, installed);
-    ReconcileEntries(context);
-    RemoveFolderIfEmpty(installed.DataFolder);
+    // The package's services that run are stopped before the first file is
+    // replaced and given back once the files are in place, also when the
+    // run stops on the way.
+    std::vector<StoppedService> stopped;
+    try {
+      StopInstalledServices(installed, stopped);
+      ReconcileEntries(context);
+    } catch (const AbortException&) {
+      StartStoppedServices(package, stopped);
+      throw;
+    }
+    StartStoppedServices(package, stopped);
+    RemoveOldFolderIfEmpty(package, installed.DataFolder);
 
     Text copyPath;
     PlaceSetupCopy(context, copyPath);
@@ -61,11 +93,13 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     installed.DataFolder = package.DataFolder;
     context.source.Close();
 
+    NotePathElementOwner(package, installed);
     WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize);
     UpdatePath(package, installed);
     installed.addToPath = package.addToPath;
+    installed.pathElementFound = package.pathElementFound;
     installed.allUsers = package.allUsers;
-    RemoveFolderIfEmpty(installed.ProgramFolder);
+    RemoveOldFolderIfEmpty(package, installed.ProgramFolder);
     installed.ProgramFolder = package.ProgramFolder;
     UpdateFileTypes(package, installed);
     message = "Die Installation wurde erfolgreich beendet.";

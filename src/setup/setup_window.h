@@ -101,8 +101,9 @@ void ApplyModeDecision(SetupWindow& window, const ModeDecision& decision);
 // constant here.
 RunChoices ReadChoices(SetupWindow& window);
 // ApplyChoices(Context, ReadChoices(window)): what the main button does
-// before the installation run.
-void ReadOptions(SetupWindow& window);
+// before the installation run. False, with nothing applied, when a folder
+// the run needs was refused: the run must not start then.
+bool ReadOptions(SetupWindow& window);
 // Labels the association boxes with the package's extensions and hides the
 // unused ones; without associations the group goes and the window shrinks.
 void LayoutAssociations(SetupWindow& window);

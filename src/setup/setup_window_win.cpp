@@ -178,7 +178,9 @@ bool WatchedInstallRun(SetupWindow& window) {
 }
 
 void InstallPressed(SetupWindow& window) {
-  ReadOptions(window);
+  // A refused folder has shown its notice; the user corrects it and presses
+  // again.
+  if (!ReadOptions(window)) return;
   const bool succeeded = WatchedInstallRun(window);
   if (window.watch.closeAfterRun) {
     window.Close();
@@ -268,7 +270,12 @@ RunChoices ReadChoices(SetupWindow& window) {
   return choices;
 }
 
-void ReadOptions(SetupWindow& window) { ApplyChoices(Context, ReadChoices(window)); }
+bool ReadOptions(SetupWindow& window) {
+  RunChoices choices = ReadChoices(window);
+  if (!ChoicesComplete(choices, Context.package)) return false;
+  ApplyChoices(Context, choices);
+  return true;
+}
 
 void LayoutAssociations(SetupWindow& window) {
   if (!ChildById(window, AssociationLabelId)) return;

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "files/paths.h"
+#include "package/package_directory.h"
 
 namespace {
 
@@ -59,5 +60,18 @@ bool RemoveFolderFromPath(std::string& value, const char* folder) {
   if (!FindElement(value, folder, start, end)) return false;
   value.erase(start, end < value.size() ? end - start + 1 : end - start);
   if (!value.empty() && value.back() == ';') value.pop_back();
+  return true;
+}
+
+bool SamePathElement(const PackageDirectory& a, const PackageDirectory& b) {
+  return a.allUsers == b.allUsers && SameFolderPath(a.ProgramFolder.c_str(), b.ProgramFolder.c_str());
+}
+
+bool PathElementForeign(const PackageDirectory& package, const PackageDirectory& installed,
+                        bool elementThere) {
+  if (!package.addToPath || !elementThere) return false;
+  // A repair finds its own element there: it stays as the installed state
+  // recorded it.
+  if (installed.addToPath && SamePathElement(package, installed)) return installed.pathElementFound;
   return true;
 }

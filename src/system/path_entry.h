@@ -27,13 +27,29 @@ bool AppendFolderToPath(std::string& value, const char* folder);
 // result means the value is to be deleted.
 bool RemoveFolderFromPath(std::string& value, const char* folder);
 
+// Whether both directories ask for the same PATH element: the same root (their
+// allUsers option) and the same program folder.
+bool SamePathElement(const PackageDirectory& a, const PackageDirectory& b);
+
+// Whether the element that package asks for is someone else's, given whether
+// PATH holds it now (elementThere): it is there and is not the element that
+// the installed state added itself. An element that is not there is added by
+// this run and so is the package's own.
+bool PathElementForeign(const PackageDirectory& package, const PackageDirectory& installed,
+                        bool elementThere);
+
 // Windows only.
+// Before the uninstall entry is written: records in package.pathElementFound
+// whether the element it asks for is someone else's (PathElementForeign on the
+// PATH as it is now), so that the entry says whose element it is.
+void NotePathElementOwner(PackageDirectory& package, const PackageDirectory& installed);
 // Installation step after the uninstall entry: adds the package's folder when
 // it asks for PATH and takes out the installed one unless it is the same entry.
 void UpdatePath(const PackageDirectory& package, const PackageDirectory& installed);
 // Adds the directory's ProgramFolder to the PATH of its allUsers root. Never
 // aborts: a failed write is reported as a message.
 void AddToPath(const PackageDirectory& directory);
-// Takes the directory's ProgramFolder out of the PATH of its allUsers root;
+// Takes the directory's ProgramFolder out of the PATH of its allUsers root,
+// unless the element was someone else's (pathElementFound), which stays;
 // aborts when the changed value cannot be stored.
 void RemoveFromPath(const PackageDirectory& directory);

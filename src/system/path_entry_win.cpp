@@ -68,7 +68,21 @@ void AddToPath(const PackageDirectory& directory) {
   BroadcastEnvironmentChange();
 }
 
+void NotePathElementOwner(PackageDirectory& package, const PackageDirectory& installed) {
+  package.pathElementFound = false;
+  if (!package.addToPath) return;
+  RegistryKey key = OpenEnvironment(package.allUsers);
+  std::string value;
+  bool there = key && key.ReadString(PathValue, value) == RegistryRead::Done &&
+               PathMentionsFolder(value, package.ProgramFolder.c_str());
+  package.pathElementFound = PathElementForeign(package, installed, there);
+}
+
 void RemoveFromPath(const PackageDirectory& directory) {
+  if (directory.pathElementFound) {
+    LogMessage("Programmverzeichnis bleibt in PATH: es stand schon vorher dort");
+    return;
+  }
   RegistryKey key = OpenEnvironment(directory.allUsers);
   if (!key) return;
   std::string value;
@@ -84,8 +98,6 @@ void RemoveFromPath(const PackageDirectory& directory) {
 void UpdatePath(const PackageDirectory& package, const PackageDirectory& installed) {
   if (package.addToPath) AddToPath(package);
   if (installed.addToPath) {
-    bool sameEntry = package.addToPath && package.allUsers == installed.allUsers &&
-                     SameFolderPath(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str());
-    if (!sameEntry) RemoveFromPath(installed);
+    if (!package.addToPath || !SamePathElement(package, installed)) RemoveFromPath(installed);
   }
 }

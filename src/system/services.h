@@ -1,7 +1,8 @@
 // Windows services of package entries: registration with the service control
 // manager (LocalSystem, demand start, errors ignored), the right of ordinary
 // users to start and stop them, stopping, deletion, and their start and stop
-// shortcuts in the start-menu folder. The setup never starts a service.
+// shortcuts in the start-menu folder. The setup starts a service only to give
+// back what ran before: one it stopped to replace its files.
 #pragma once
 
 struct PackageDirectory;
@@ -33,10 +34,20 @@ enum class StopResult {
   NotInstalled = 3,    // there is no service of that name
 };
 
+// What a stopped service's start type becomes: manual before its removal, so
+// that a service whose deletion fails does not come back with the next boot;
+// unchanged when it is stopped only while its files are replaced.
+enum class AfterStop { ManualStart, KeepStartType };
+
 // Sends the stop request and polls 50 times, 200 ms apart (about 10 seconds);
 // once stopped, waits up to 30 seconds more for the service's process to end,
 // so that its program file is no longer in use.
-StopResult StopService(const char* serviceName);
+StopResult StopService(const char* serviceName, AfterStop after = AfterStop::ManualStart);
+
+// Starts the service and polls like the stop until it runs; true when it
+// runs (also when it ran already), false when it cannot be started or stops
+// again at once.
+bool StartService(const char* serviceName);
 
 // Deletes the service; true also when there is no service of that name.
 bool UnregisterService(const char* serviceName);

@@ -54,8 +54,8 @@ class ProcessHandle {
 };
 
 constexpr DWORD ProcessExitMilliseconds = 30000;
-constexpr int StopPolls = 50;
-constexpr DWORD StopPollMilliseconds = 200;
+constexpr int StatePolls = 50;
+constexpr DWORD StatePollMilliseconds = 200;
 
 }  // namespace
 
@@ -187,7 +187,7 @@ ServiceOwner ServiceRuns(const char* serviceName, const char* programPath) {
   return RunsProgram(binary.c_str(), programPath) ? ServiceOwner::Yes : ServiceOwner::No;
 }
 
-StopResult StopService(const char* serviceName) {
+StopResult StopService(const char* serviceName, AfterStop after) {
   ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return StopResult::CannotStop;
   ServiceHandle service(OpenServiceA(
@@ -211,22 +211,42 @@ StopResult StopService(const char* serviceName) {
   SERVICE_STATUS status = {};
   if (!ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) return StopResult::CannotStop;
 
-  for (int poll = 0; poll < StopPolls; ++poll) {
+  for (int poll = 0; poll < StatePolls; ++poll) {
     if (!QueryServiceStatus(service.get(), &status)) return StopResult::CannotStop;
     if (status.dwCurrentState == SERVICE_STOPPED) {
       // Should the deletion that follows fail, the service at least does not
       // come back with the next boot.
-      ChangeServiceConfigA(service.get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START,
-                           SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr);
+      if (after == AfterStop::ManualStart)
+        ChangeServiceConfigA(service.get(), SERVICE_NO_CHANGE, SERVICE_DEMAND_START,
+                             SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
       // Bounded: a process that hangs on after its service stopped leaves its
       // file for the next press to delete.
       if (process) WaitForSingleObject(process.get(), ProcessExitMilliseconds);
       return StopResult::Stopped;
     }
-    Sleep(StopPollMilliseconds);
+    Sleep(StatePollMilliseconds);
   }
   return StopResult::CannotStop;
+}
+
+bool StartService(const char* serviceName) {
+  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return false;
+  ServiceHandle service(
+      OpenServiceA(manager.get(), serviceName, SERVICE_START | SERVICE_QUERY_STATUS));
+  if (!service) return false;
+  if (!StartServiceA(service.get(), 0, nullptr) &&
+      GetLastError() != ERROR_SERVICE_ALREADY_RUNNING)
+    return false;
+  SERVICE_STATUS status = {};
+  for (int poll = 0; poll < StatePolls; ++poll) {
+    if (!QueryServiceStatus(service.get(), &status)) return false;
+    if (status.dwCurrentState == SERVICE_RUNNING) return true;
+    if (status.dwCurrentState == SERVICE_STOPPED) return false;
+    Sleep(StatePollMilliseconds);
+  }
+  return false;
 }
 
 bool UnregisterService(const char* serviceName) {

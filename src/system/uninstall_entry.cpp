@@ -21,7 +21,8 @@ bool RunningUninstallKey(Text& key) {
 std::uint32_t OptionFlags(const PackageDirectory& directory) {
   return (directory.startMenuLinks ? FlagStartMenuLinks : 0) |
          (directory.desktopLinks ? FlagDesktopLinks : 0) |
-         (directory.addToPath ? FlagAddToPath : 0) | (directory.allUsers ? FlagAllUsers : 0);
+         (directory.addToPath ? FlagAddToPath : 0) | (directory.allUsers ? FlagAllUsers : 0) |
+         (directory.addToPath && directory.pathElementFound ? FlagPathElementFound : 0);
 }
 
 void ApplyOptionFlags(PackageDirectory& directory, std::uint32_t flags) {
@@ -29,6 +30,7 @@ void ApplyOptionFlags(PackageDirectory& directory, std::uint32_t flags) {
   directory.desktopLinks = (flags & FlagDesktopLinks) != 0;
   directory.addToPath = (flags & FlagAddToPath) != 0;
   directory.allUsers = (flags & FlagAllUsers) != 0;
+  directory.pathElementFound = directory.addToPath && (flags & FlagPathElementFound) != 0;
 }
 
 std::uint32_t EstimatedSizeUnits(std::uint32_t programFileSize, const PackageDirectory& package) {

@@ -28,11 +28,15 @@ bool BuildUninstallKeyName(Text& key, const char* packageName);
 // reader refuses names that do not fit.
 bool RunningUninstallKey(Text& key);
 
-// "Flags": bit 0 start-menu shortcuts, 1 desktop shortcuts, 2 PATH, 3 all users.
+// "Flags": bit 0 start-menu shortcuts, 1 desktop shortcuts, 2 PATH, 3 all users,
+// 4 (only with bit 2) the PATH element was there before, someone else's. An
+// entry without bit 4 has added its element itself, as entries of earlier
+// setups all did.
 inline constexpr std::uint32_t FlagStartMenuLinks = 1;
 inline constexpr std::uint32_t FlagDesktopLinks = 2;
 inline constexpr std::uint32_t FlagAddToPath = 4;
 inline constexpr std::uint32_t FlagAllUsers = 8;
+inline constexpr std::uint32_t FlagPathElementFound = 16;
 std::uint32_t OptionFlags(const PackageDirectory& directory);
 void ApplyOptionFlags(PackageDirectory& directory, std::uint32_t flags);
 

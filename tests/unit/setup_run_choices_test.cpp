@@ -71,4 +71,25 @@ TEST_F(ApplyChoicesTest, FoldersNotChosenOrNotNeededStayAsTheyWere) {
   }
 }
 
+TEST(ChoicesComplete, ARunNeedsEveryFolderOfItsPackage) {
+  struct Case {
+    bool needsDataFolder, programChosen, dataChosen, complete;
+  } cases[] = {
+      {false, true, false, true},
+      {false, false, true, false},
+      {true, true, true, true},
+      {true, true, false, false},
+      {true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    PackageDirectory package;
+    package.needsDataFolder = c.needsDataFolder;
+    RunChoices choices;
+    choices.programFolderChosen = c.programChosen;
+    choices.dataFolderChosen = c.dataChosen;
+    EXPECT_EQ(ChoicesComplete(choices, package), c.complete)
+        << c.needsDataFolder << c.programChosen << c.dataChosen;
+  }
+}
+
 }  // namespace

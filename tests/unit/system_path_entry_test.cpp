@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "package/package_directory.h"
 #include "system/path_entry.h"
 
 namespace {
@@ -80,6 +81,40 @@ TEST(PathEdit, LongValuesAreEditedWhole) {
   EXPECT_EQ(value, head + ";C:\\Tools");
   ASSERT_TRUE(AppendFolderToPath(value, "D:\\Apps\\Demo"));
   EXPECT_EQ(value, head + ";C:\\Tools;D:\\Apps\\Demo");
+}
+
+// Whose element a run finds in PATH: someone else's when it is there and is
+// not the element the installed state added itself.
+TEST(PathElementOwner, ForeignOnlyWhenThereBeforeAndNotRecordedAsOurs) {
+  struct Case {
+    const char* what;
+    bool installedPath, installedFound, sameRoot;
+    const char* installedFolder;
+    bool there, foreign;
+  } cases[] = {
+      {"first installation, not there", false, false, true, "", false, false},
+      {"first installation, there already", false, false, true, "", true, true},
+      {"repair of our own element", true, false, true, "D:\\Apps\\Demo\\", true, false},
+      {"repair of a foreign element", true, true, true, "d:\\apps\\demo", true, true},
+      {"repair, foreign element gone since", true, true, true, "D:\\Apps\\Demo", false, false},
+      {"moved folder, the new one there", true, false, true, "D:\\Apps\\Alt", true, true},
+      {"other root, there", true, false, false, "D:\\Apps\\Demo", true, true},
+      {"PATH option only now, there", false, false, true, "D:\\Apps\\Demo", true, true},
+  };
+  for (const Case& c : cases) {
+    PackageDirectory package, installed;
+    package.addToPath = true;
+    package.allUsers = true;
+    package.ProgramFolder.Set("D:\\Apps\\Demo");
+    installed.addToPath = c.installedPath;
+    installed.pathElementFound = c.installedFound;
+    installed.allUsers = c.sameRoot;
+    installed.ProgramFolder.Set(c.installedFolder);
+    EXPECT_EQ(PathElementForeign(package, installed, c.there), c.foreign) << c.what;
+  }
+  // Without the PATH option the package has no element at all.
+  PackageDirectory package, installed;
+  EXPECT_FALSE(PathElementForeign(package, installed, true));
 }
 
 }  // namespace

@@ -92,14 +92,24 @@ TEST(UninstallValues, EstimatedSize) {
 
 TEST(UninstallValues, OptionFlags) {
   PackageDirectory directory;
-  ApplyOptionFlags(directory, 0xFFFFFFF5u);  // bits past 3 are not options
+  ApplyOptionFlags(directory, 0xFFFFFFE5u);  // bits past 4 are not options
   EXPECT_TRUE(directory.startMenuLinks);
   EXPECT_FALSE(directory.desktopLinks);
   EXPECT_TRUE(directory.addToPath);
   EXPECT_FALSE(directory.allUsers);
+  EXPECT_FALSE(directory.pathElementFound);
   EXPECT_EQ(OptionFlags(directory), 5u);
   directory.allUsers = directory.desktopLinks = true;
   EXPECT_EQ(OptionFlags(directory), 15u);
+
+  // Whose PATH element it is goes with the PATH option only.
+  ApplyOptionFlags(directory, 4u | 16u);
+  EXPECT_TRUE(directory.pathElementFound);
+  EXPECT_EQ(OptionFlags(directory), 20u);
+  ApplyOptionFlags(directory, 16u);
+  EXPECT_FALSE(directory.pathElementFound);
+  directory.pathElementFound = true;
+  EXPECT_EQ(OptionFlags(directory), 0u);
 }
 
 TEST(UninstallValues, UninstallString) {

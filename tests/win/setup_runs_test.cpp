@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "base/windows_api.h"
@@ -85,6 +86,52 @@ int ServiceStartType(const char* name, std::string* program = nullptr) {
   }
   CloseServiceHandle(manager);
   return type;
+}
+
+// Opens a file as another program would that shares it with no one: while
+// the handle is open, the file cannot be replaced or deleted.
+HANDLE HoldShut(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// A service of another program, as its own setup would register it.
+SC_HANDLE CreateForeignService(SC_HANDLE manager, const char* name, const std::string& command,
+                               DWORD start) {
+  return CreateServiceA(manager, name, "Fremder Dienst", SERVICE_ALL_ACCESS,
+                        SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_NORMAL, command.c_str(),
+                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The service's state and the process that runs it (0 when none).
+struct ServiceNow {
+  DWORD state = 0;
+  DWORD process = 0;
+};
+ServiceNow ServiceState(const char* name) {
+  ServiceNow now;
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_QUERY_STATUS) : nullptr;
+  SERVICE_STATUS_PROCESS status = {};
+  DWORD needed = 0;
+  if (service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO,
+                                      reinterpret_cast<BYTE*>(&status), sizeof status, &needed)) {
+    now.state = status.dwCurrentState;
+    now.process = status.dwProcessId;
+  }
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  return now;
+}
+
+// What the user does: starts the service and waits until it runs.
+bool StartAndWait(const char* name) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_START) : nullptr;
+  bool started = service && StartServiceA(service, 0, nullptr);
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  for (int i = 0; started && i < 100 && ServiceState(name).state != SERVICE_RUNNING; ++i) Sleep(100);
+  return started && ServiceState(name).state == SERVICE_RUNNING;
 }
 
 std::string ShellFolder(int id) {
@@ -645,8 +692,7 @@ TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
   // A file held open cannot be replaced: the update aborts, then succeeds.
   decision = Start(Installer("v2"));
   Choose(decision, programFolder, dataFolder, false, false, false);
-  HANDLE held = CreateFileA((programFolder + "\\RunsMain.exe").c_str(), GENERIC_READ, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE held = HoldShut(programFolder + "\\RunsMain.exe");
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(Install(Installer("v2")));
   EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
@@ -655,7 +701,7 @@ TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
   EXPECT_EQ(Content(programFolder + "\\neu.txt"), "Neu in 1.1\r\n");
 
   // A file held open cannot be deleted: the removal aborts, then succeeds.
-  held = CreateFileA((programFolder + "\\neu.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  held = HoldShut(programFolder + "\\neu.txt");
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(Uninstall());
   EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
@@ -689,7 +735,7 @@ TEST_F(Runs, ServicesThatAreGoneOrForeignNeverBlockTheNextPress) {
   // The removal deletes the service, then cannot delete its file (held open):
   // it aborts. The next press finds the service gone and finishes.
   std::string agentFile = programFolder + "\\RunsAgent.exe";
-  HANDLE held = CreateFileA(agentFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = HoldShut(agentFile);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(Uninstall());
   EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
@@ -712,10 +758,7 @@ TEST_F(Runs, ServicesThatAreGoneOrForeignNeverBlockTheNextPress) {
   // A service of that name that runs another program: the installation
   // refuses it and leaves it as it was; once it is gone the same run finishes.
   std::string foreignProgram = root + "\\Fremd\\RunsAgent.exe";
-  SC_HANDLE foreign = CreateServiceA(manager, "RunsAgent", "Fremder Dienst", SERVICE_ALL_ACCESS,
-                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
-                                     SERVICE_ERROR_NORMAL, foreignProgram.c_str(), nullptr,
-                                     nullptr, nullptr, nullptr, nullptr);
+  SC_HANDLE foreign = CreateForeignService(manager, "RunsAgent", foreignProgram, SERVICE_AUTO_START);
   ASSERT_NE(foreign, nullptr);
   // Whatever fails below, the foreign service does not outlive the test.
   struct Deleter {
@@ -746,6 +789,170 @@ TEST_F(Runs, ServicesThatAreGoneOrForeignNeverBlockTheNextPress) {
   CloseServiceHandle(manager);
 }
 
+// A running service of the package is stopped before its files are
+// replaced and runs again afterwards, with the start type the user gave it:
+// after an update that stops at a file held open, after the next press that
+// completes it, and after an update that moves the program folder. A foreign
+// service running the same program from a folder of its own keeps running
+// untouched throughout.
+TEST_F(Runs, ARunningServiceIsStoppedForItsFilesAndRunsAgainAfterwards) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_NE(manager, nullptr);
+  const std::string foreignProgram = root + "\\Fremd\\FremdAgent.exe";
+  ASSERT_TRUE(CreateDirectoryA((root + "\\Fremd").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA((Packages + "\\sources\\service_program_stops.exe").c_str(),
+                        foreignProgram.c_str(), TRUE));
+  const std::string foreignCommand = "\"" + foreignProgram + "\"";
+  SC_HANDLE foreign = CreateForeignService(manager, "RunsFremd", foreignCommand, SERVICE_DEMAND_START);
+  ASSERT_NE(foreign, nullptr);
+  struct Deleter {
+    SC_HANDLE service;
+    ~Deleter() {
+      SERVICE_STATUS status = {};
+      ControlService(service, SERVICE_CONTROL_STOP, &status);
+      for (int i = 0; i < 100 && ServiceState("RunsFremd").state != SERVICE_STOPPED; ++i) Sleep(100);
+      DeleteService(service);
+      CloseServiceHandle(service);
+    }
+  } deleter{foreign};
+  ASSERT_TRUE(StartAndWait("RunsFremd"));
+  const ServiceNow foreignBefore = ServiceState("RunsFremd");
+  auto expectForeignUntouched = [&](const char* when) {
+    std::string program;
+    EXPECT_EQ(ServiceStartType("RunsFremd", &program), int(SERVICE_DEMAND_START)) << when;
+    EXPECT_EQ(program, foreignCommand) << when;
+    ServiceNow now = ServiceState("RunsFremd");
+    EXPECT_EQ(now.state, DWORD(SERVICE_RUNNING)) << when;
+    EXPECT_EQ(now.process, foreignBefore.process) << when;
+  };
+  auto has = [&](const std::string& line) {
+    return std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end();
+  };
+
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  // The user lets it start with the machine and starts it now.
+  SC_HANDLE agent = OpenServiceA(manager, "RunsAgent", SERVICE_CHANGE_CONFIG);
+  ASSERT_NE(agent, nullptr);
+  ASSERT_TRUE(ChangeServiceConfigA(agent, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  CloseServiceHandle(agent);
+  ASSERT_TRUE(StartAndWait("RunsAgent"));
+  const DWORD firstProcess = ServiceState("RunsAgent").process;
+
+  // The update stops at the main program, held open: the service was stopped
+  // and runs again, still from its old file.
+  decision = Start(Installer("v2"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  HANDLE held = HoldShut(programFolder + "\\RunsMain.exe");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Install(Installer("v2")));
+  CloseHandle(held);
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  EXPECT_TRUE(has("Der Dienst RunsAgent wurde gestoppt")) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(has("Der Dienst RunsAgent wurde gestartet")) << ::testing::PrintToString(log.lines);
+  ServiceNow now = ServiceState("RunsAgent");
+  EXPECT_EQ(now.state, DWORD(SERVICE_RUNNING));
+  EXPECT_NE(now.process, firstProcess);
+  expectForeignUntouched("after the aborted update");
+
+  // The next press completes the update with the service's file replaced.
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(has("Datei geschrieben: " + programFolder + "\\RunsAgent.exe"))
+      << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(Content(programFolder + "\\RunsAgent.exe"),
+            Content(Packages + "\\sources\\service_program_stops.exe"));
+  EXPECT_EQ(Content(programFolder + "\\neu.txt"), "Neu in 1.1\r\n");
+  EXPECT_EQ(ServiceState("RunsAgent").state, DWORD(SERVICE_RUNNING));
+  EXPECT_EQ(ServiceStartType("RunsAgent"), int(SERVICE_AUTO_START));
+  expectForeignUntouched("after the update");
+
+  // An update into another folder: the old file goes (its process has
+  // ended), the service runs the new one.
+  const std::string moved = root + "\\Anders\\RunsDemo";
+  decision = Start(Installer("v2"));
+  Choose(decision, moved, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(programFolder));
+  std::string program;
+  EXPECT_EQ(ServiceStartType("RunsAgent", &program), int(SERVICE_AUTO_START));
+  EXPECT_EQ(program, "\"" + moved + "\\RunsAgent.exe\"");
+  EXPECT_EQ(ServiceState("RunsAgent").state, DWORD(SERVICE_RUNNING));
+  expectForeignUntouched("after the move");
+
+  // The removal stops and deletes it.
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(ServiceStartType("RunsAgent"), -1);
+  EXPECT_FALSE(Exists(moved));
+  expectForeignUntouched("after the removal");
+  CloseServiceHandle(manager);
+}
+
+// Whose PATH element it is: one that stood in PATH before the installation
+// (someone else's, here spelt with a trailing separator) stays through the
+// installation, a repair started anew, a removal that fails once and the one
+// that completes; an element the package added itself goes with it.
+TEST_F(Runs, AForeignPathElementOfOurFolderStaysAndOurOwnGoes) {
+  const std::string original = RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path");
+  ASSERT_NE(original, "<none>");
+  auto setPath = [](const std::string& value) {
+    return RegSetKeyValueA(HKEY_LOCAL_MACHINE, MachineEnvironment.c_str(), "Path", REG_EXPAND_SZ,
+                           value.c_str(), DWORD(value.size() + 1)) == ERROR_SUCCESS;
+  };
+  struct Restore {
+    std::function<bool(const std::string&)> set;
+    std::string value;
+    ~Restore() { set(value); }
+  } restore{setPath, original};
+  auto flags = [] {
+    DWORD value = 0, size = sizeof value;
+    RegGetValueA(HKEY_LOCAL_MACHINE, UninstallKey.c_str(), "Flags", RRF_RT_REG_DWORD, nullptr,
+                 &value, &size);
+    return value;
+  };
+  auto path = [] { return RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path"); };
+  const std::string foreign = original + ";" + programFolder + "\\";
+  ASSERT_TRUE(setPath(foreign));
+
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, true, false, true);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(path(), foreign);
+  EXPECT_EQ(flags(), 4u | 8u | 16u);
+
+  decision = Start(Installer("v1"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  Choose(decision, programFolder, dataFolder, true, false, true);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(path(), foreign);
+  EXPECT_EQ(flags(), 4u | 8u | 16u);
+
+  decision = Start(Installer("v1"));
+  HANDLE held = HoldShut(programFolder + "\\RunsMain.exe");
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Uninstall());
+  CloseHandle(held);
+  EXPECT_EQ(path(), foreign);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                      "Programmverzeichnis bleibt in PATH: es stand schon vorher dort"),
+            log.lines.end());
+  EXPECT_EQ(path(), foreign);
+
+  // Its owner took the element away: now the package adds its own, and its
+  // removal takes it out again.
+  ASSERT_TRUE(setPath(original));
+  decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, true, false, true);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(path(), original + ";" + programFolder);
+  EXPECT_EQ(flags(), 4u | 8u);
+  decision = Start(Installer("v1"));
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(path(), original);
+}
+
 // One folder written two ways is one folder: a run into ...\RunsDemo after an
 // installation into ...\RunsDemo\ is a repair that keeps its setup copy, its
 // PATH element and its removal.
@@ -769,6 +976,35 @@ TEST_F(Runs, AFolderWithAndWithoutItsTrailingSeparatorIsOneFolder) {
   EXPECT_TRUE(decision.removeEnabled);
   ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
   ExpectNothingInstalled(programFolder);
+}
+
+// A data folder that holds nothing yet is still the one the installation
+// uses: a repair keeps it and "DataPath" goes on naming it. Once an update
+// moves the data elsewhere, the old folder and its empty parents go.
+TEST_F(Runs, ARepairKeepsTheEmptyDataFolderItUses) {
+  ModeDecision decision = Start(Installer("leer"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("leer"))) << ::testing::PrintToString(log.lines);
+  ASSERT_TRUE(Exists(dataFolder));
+
+  decision = Start(Installer("leer"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  Choose(decision, programFolder, dataFolder + "\\", false, false, false);
+  ASSERT_TRUE(Install(Installer("leer"))) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Exists(dataFolder));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), dataFolder + "\\");
+
+  const std::string moved = root + "\\Neu\\Daten";
+  decision = Start(Installer("leer"));
+  Choose(decision, programFolder, moved, false, false, false);
+  ASSERT_TRUE(Install(Installer("leer"))) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Exists(moved));
+  EXPECT_FALSE(Exists(root + "\\Daten")) << "the old data folder and its empty parent go";
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), moved);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(programFolder));
+  EXPECT_FALSE(Exists(root + "\\Neu"));
+  EXPECT_TRUE(Exists(root + "\\bleibt.txt"));
 }
 
 }  // namespace

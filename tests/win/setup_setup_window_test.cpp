@@ -358,16 +358,35 @@ TEST_F(SetupWindowTest, SearchButtonsOpenTheChooserAndItsAnswerFillsTheirField) 
   EXPECT_TRUE(IsWindowEnabled(static_cast<HWND>(window.host->handle)));
 }
 
-TEST_F(SetupWindowTest, TooLongFolderKeepsThePreviousValue) {
+// A folder text too long for its field stops the press with its notice:
+// nothing is installed, neither into that folder nor into the one the field
+// held before. Corrected, the next press installs into the folder typed.
+TEST_F(SetupWindowTest, ATooLongFolderStopsThePressWithItsNotice) {
   CaptureLog log;
   Open(Package("full"));
-  ReadOptions(window);
-  std::string before = Context.package.ProgramFolder.c_str();
-  SetTextById(window, ProgramFolderId, std::string(600, 'x').c_str());
-  ReadOptions(window);
-  EXPECT_EQ(Context.package.ProgramFolder.c_str(), before);
-  ASSERT_FALSE(log.shown.empty());
-  EXPECT_EQ(log.shown.back(), "Text ist zu lang");
+  const std::string before = TextOf(ProgramFolderId) + "\\WinFull.exe";
+  ASSERT_FALSE(FileExists(before));
+  for (std::uint16_t field : {ProgramFolderId, DataFolderId}) {
+    const std::string kept = TextOf(field);
+    SetTextById(window, field, (std::string("C:\\") + std::string(600, 'x')).c_str());
+    log.shown.clear();
+    ClickControl(MainButtonId);
+    ASSERT_EQ(log.shown.size(), 1u) << field;
+    EXPECT_EQ(log.shown[0], "Text ist zu lang") << field;
+    EXPECT_FALSE(KeyExists("WinFull")) << field;
+    EXPECT_FALSE(FileExists(before)) << field;
+    EXPECT_EQ(TextOf(MainButtonId), "Installieren");
+    SetTextById(window, field, kept.c_str());
+  }
+
+  const std::string typed = "C:\\Getippt\\WinFull";
+  SetTextById(window, ProgramFolderId, typed.c_str());
+  log.shown.clear();
+  ClickControl(MainButtonId);
+  ASSERT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
+  EXPECT_TRUE(FileExists(typed + "\\WinFull.exe"));
+  EXPECT_FALSE(FileExists(before));
 }
 
 // A long run keeps the window alive: it answers within 200 ms throughout,

@@ -168,6 +168,33 @@ TEST_F(ServiceTest, RegisteredStoppedWithinThePollsAndDeleted) {
   EXPECT_FALSE(UnregisterService(""));
 }
 
+// Stopped only while its files are replaced, a service keeps the start type
+// the user gave it, and starts again; one that cannot run does not start.
+TEST_F(ServiceTest, StoppedForAnUpdateItKeepsItsStartTypeAndStartsAgain) {
+  std::string name = NewName("Update");
+  ASSERT_EQ(RegisterService(StopsProgram.c_str(), name.c_str()), RegisterResult::Registered);
+  SetStartType(name, SERVICE_AUTO_START);
+  EXPECT_TRUE(StartService(name.c_str()));
+  EXPECT_EQ(State(name), DWORD(SERVICE_RUNNING));
+  EXPECT_TRUE(StartService(name.c_str())) << "running already";
+  HANDLE process = ServiceProcess(name);
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(StopService(name.c_str(), AfterStop::KeepStartType), StopResult::Stopped);
+  EXPECT_EQ(WaitForSingleObject(process, 0), DWORD(WAIT_OBJECT_0));
+  CloseHandle(process);
+  EXPECT_EQ(Read(name).start, DWORD(SERVICE_AUTO_START));
+  EXPECT_TRUE(StartService(name.c_str()));
+  EXPECT_EQ(State(name), DWORD(SERVICE_RUNNING));
+  EXPECT_EQ(StopService(name.c_str()), StopResult::Stopped);
+
+  std::string missingFile = NewName("NoFile");
+  ASSERT_EQ(RegisterService((std::string(SERVICE_PROGRAM_DIR) + "\\fehlt.exe").c_str(),
+                            missingFile.c_str()),
+            RegisterResult::Registered);
+  EXPECT_FALSE(StartService(missingFile.c_str()));
+  EXPECT_FALSE(StartService(NewName("Missing").c_str()));
+}
+
 TEST_F(ServiceTest, AServiceOfThatNameIsOursOnlyWhenItRunsOurFile) {
   std::string name = NewName("Existing");
   SC_HANDLE created = CreateServiceA(manager, name.c_str(), "Fremder Dienst", SERVICE_ALL_ACCESS,
