@@ -82,10 +82,21 @@ bool CreateFolder(const char* path, OnSuccess report);
 // and logs nothing either.
 bool RemoveFolder(const char* path, OnSuccess report);
 bool RemoveFolderIn(const char* folder, const char* name, OnSuccess report);
-// Clears the attributes (so read-only files go too) and deletes the file. A
-// missing file or path counts as success and logs nothing.
+// Deletes the file, a read-only one too. A missing file or path counts as
+// success and logs nothing. A link at the name is never followed: a symbolic
+// link is deleted as the link where the platform can do that (Windows), and
+// otherwise refused with the line "Datei ist ein Verweis auf eine andere
+// Datei: %s" before the failure line.
 bool DeleteFile(const char* path, DeleteReport report);
+// The same for folder\name, refused as well (with the folder-link line, see
+// NoLinkOnTheWay) when folder or a folder of name's path is a link.
 bool DeleteFileIn(const char* folder, const char* name, DeleteReport report);
+// Whether no folder on the way from folder to folder\name is a link (a
+// junction or a symbolic link): folder itself and each folder of name's path,
+// not name's last part. Folders that do not exist yet are no links. With
+// report the first link found is logged as "Verzeichnis ist ein Verweis auf
+// ein anderes Verzeichnis: %s".
+bool NoLinkOnTheWay(const char* folder, const char* name, bool report);
 // Renames folder\oldName to folder\newName.
 bool RenameFile(const char* folder, const char* oldName, const char* newName);
 // Whether an open file handle (opened with FILE_FLAG_OPEN_REPARSE_POINT) is

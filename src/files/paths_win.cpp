@@ -16,6 +16,7 @@ constexpr const char* FolderIsLink = "Verzeichnis ist ein Verweis auf ein andere
 constexpr const char* FolderRemoved = "Verzeichnis gelöscht: %s";
 constexpr const char* FolderNotRemoved = "Verzeichnis NICHT gelöscht: %s";
 constexpr const char* FileNotDeleted = "Datei NICHT gelöscht: %s";
+constexpr const char* FileIsLink = "Datei ist ein Verweis auf eine andere Datei: %s";
 constexpr const char* FileRenamed = "Datei umbenannt: %s ->-> %s";
 constexpr const char* FileNotRenamed = "Datei nicht umbenannt: %s";
 
@@ -106,6 +107,76 @@ bool FinalPathOf(HANDLE handle, std::string& path) {
   return true;
 }
 
+
+// Whether the platform's final path of the open handle is path's folder (as
+// the platform resolves it) followed by path's own name: a link that the
+// platform does not report as a reparse point (Wine shows Unix symbolic links
+// to files as plain files) ends elsewhere.
+bool EndsAtName(HANDLE handle, const char* path) {
+  char full[MAX_PATH * 2 + 8];
+  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return false;
+  const char* name = std::strrchr(full, '\\');
+  if (!name) return false;
+  std::string folderPath(full, std::size_t(name - full));
+  if (folderPath.size() == 2 && folderPath[1] == ':') folderPath += '\\';
+  HANDLE folder = CreateFileA(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  std::string folderFinal, fileFinal;
+  bool known = FinalPathOf(folder, folderFinal);
+  CloseHandle(folder);
+  if (!known || !FinalPathOf(handle, fileFinal)) return false;
+  if (folderFinal.empty() || folderFinal.back() != '\\') folderFinal += '\\';
+  return SameText((folderFinal + (name + 1)).c_str(), fileFinal.c_str());
+}
+
+enum class Deletion { Done, Link, Failed };
+
+bool SetDeleteDisposition(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFileA = TRUE;  // DeleteFile, renamed by the ANSI macro
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Deletes the file of that name and never what a link there leads to. The
+// name is opened as itself (a symbolic link or junction as the link) and
+// deleted through that handle, so on Windows a link goes as the link. A name
+// whose handle still ends elsewhere is a link the platform follows anyway
+// (Wine deletes a Unix link's target): it is left alone. A second hard link
+// is only a name, and deleting it leaves the other names' data. A missing
+// file or path counts as done.
+Deletion DeleteAsItself(const char* path) {
+  HANDLE handle = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Deletion::Done
+                                                                          : Deletion::Failed;
+  }
+  Deletion result = Deletion::Failed;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    result = Deletion::Failed;
+  } else if (!EndsAtName(handle, path)) {
+    result = Deletion::Link;
+  } else if (SetDeleteDisposition(handle)) {
+    result = Deletion::Done;
+  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    // A read-only file goes too: its attributes are cleared through the
+    // handle, which is the file itself and not a link's target.
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) &&
+        SetDeleteDisposition(handle))
+      result = Deletion::Done;
+  }
+  CloseHandle(handle);
+  return result;
+}
+
 }  // namespace
 
 bool PathExists(const char* path) {
@@ -182,10 +253,15 @@ bool RemoveFolderIn(const char* folder, const char* name, OnSuccess report) {
 
 bool DeleteFile(const char* path, DeleteReport report) {
   if (FitsPathBuffer(path)) {
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileA(path)) return true;
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    switch (DeleteAsItself(path)) {
+      case Deletion::Done:
+        return true;
+      case Deletion::Link:
+        if (report == DeleteReport::ReportFailures) LogMessageF(FileIsLink, path);
+        break;
+      case Deletion::Failed:
+        break;
+    }
   }
   if (report == DeleteReport::ReportFailures) LogMessageF(FileNotDeleted, path);
   return false;
@@ -198,7 +274,36 @@ bool DeleteFileIn(const char* folder, const char* name, DeleteReport report) {
       LogMessageF(FileNotDeleted, JoinedForMessage(folder, name).c_str());
     return false;
   }
+  if (!NoLinkOnTheWay(folder, name, report == DeleteReport::ReportFailures)) {
+    if (report == DeleteReport::ReportFailures) LogMessageF(FileNotDeleted, path.c_str());
+    return false;
+  }
   return DeleteFile(path.c_str(), report);
+}
+
+bool NoLinkOnTheWay(const char* folder, const char* name, bool report) {
+  Text path;
+  if (!JoinPath(folder, name, path)) return true;  // nothing can be opened there
+  char* chars = path.data();
+  // The folder itself, without a separator at its end, comes first.
+  std::size_t at = std::strlen(folder);
+  while (at > 0 && chars[at - 1] == '\\') --at;
+  if (at == 2 && chars[1] == ':') at = 3;  // a drive's root keeps its separator
+  const char* last = std::strrchr(chars + at, '\\');
+  std::size_t end = last ? std::size_t(last - chars) : at;
+  while (true) {
+    char kept = chars[at];
+    chars[at] = 0;
+    DWORD attributes = at > 0 ? GetFileAttributesA(chars) : INVALID_FILE_ATTRIBUTES;
+    bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (link && report) LogMessageF(FolderIsLink, chars);
+    chars[at] = kept;
+    if (link) return false;
+    // A folder that is not there holds no link further down either.
+    if (attributes == INVALID_FILE_ATTRIBUTES && at > 0) return true;
+    if (at >= end) return true;
+    do ++at; while (at < end && chars[at] != '\\');
+  }
 }
 
 bool RenameFile(const char* folder, const char* oldName, const char* newName) {
@@ -221,22 +326,5 @@ bool OpenedAsNamed(void* handle, const char* path) {
   if (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
     return false;
   if (information.nNumberOfLinks > 1) return false;
-  // A link that the platform does not report as a reparse point (Wine shows
-  // Unix symbolic links to files as plain files) still ends elsewhere.
-  char full[MAX_PATH * 2 + 8];
-  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return false;
-  const char* name = std::strrchr(full, '\\');
-  if (!name) return false;
-  std::string folderPath(full, std::size_t(name - full));
-  if (folderPath.size() == 2 && folderPath[1] == ':') folderPath += '\\';
-  HANDLE folder = CreateFileA(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) return false;
-  std::string folderFinal, fileFinal;
-  bool known = FinalPathOf(folder, folderFinal);
-  CloseHandle(folder);
-  if (!known || !FinalPathOf(static_cast<HANDLE>(handle), fileFinal)) return false;
-  if (folderFinal.empty() || folderFinal.back() != '\\') folderFinal += '\\';
-  return SameText((folderFinal + (name + 1)).c_str(), fileFinal.c_str());
+  return EndsAtName(static_cast<HANDLE>(handle), path);
 }

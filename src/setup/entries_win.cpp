@@ -55,6 +55,22 @@ class SubfolderMaker {
     made.insert(std::move(key));
   }
 
+  // Whether no folder on the way from folder to folder\name is a link (see
+  // NoLinkOnTheWay, which logs the one it finds); each way is checked once
+  // per run.
+  bool NoLinkOnTheWay(const Text& folder, const char* name) {
+    Text parent;
+    const char* last = std::strrchr(name, '\\');
+    if (!JoinPath(folder.c_str(), name, parent)) return true;  // the file's own open reports it
+    if (last) parent.data()[parent.size() - std::strlen(last)] = 0;
+    else parent = folder;
+    std::string key = FoldedPath(parent.c_str());
+    if (checked.count(key)) return true;
+    if (!::NoLinkOnTheWay(folder.c_str(), name, true)) return false;
+    checked.insert(std::move(key));
+    return true;
+  }
+
   static std::string FoldedPath(const char* path) {
     std::string key(path);
     for (char& c : key) c = FoldCase(c);
@@ -63,6 +79,7 @@ class SubfolderMaker {
 
  private:
   std::unordered_set<std::string> made;
+  std::unordered_set<std::string> checked;
 };
 
 class SubfolderSweep {
@@ -133,7 +150,12 @@ void MakeStartMenuLink(SetupContext& context, const char* target, const char* fi
 
 void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
              InstallProgress& progress, SubfolderMaker& folders) {
-  folders.Make(EntryFolder(context.package, entry), entry.name.c_str());
+  // A link on the way (the entry's folder, or a subfolder a user made a
+  // junction) would lead the write somewhere else.
+  const Text& folder = EntryFolder(context.package, entry);
+  if (!folders.NoLinkOnTheWay(folder, entry.name.c_str()))
+    LogErrorF("Fehler beim Öffnen der Datei: %s", path);
+  folders.Make(folder, entry.name.c_str());
   DiskFile file;
   file.SetName(path);
   file.Open(OpenMode::CreateForWrite);  // clears a read-only attribute first
@@ -324,6 +346,9 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
       LogErrorF("Datei %s NICHT nach %s verschoben", {entry.name.c_str(), package.DataFolder.c_str()});
     // The same folder written differently ("C:\Daten\" and "C:\Daten").
     if (SameFolderPath(from.c_str(), to.c_str()) || !PathExists(from.c_str())) continue;
+    if (!folders.NoLinkOnTheWay(installed.DataFolder, entry.name.c_str()) ||
+        !folders.NoLinkOnTheWay(package.DataFolder, entry.name.c_str()))
+      LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});
     folders.Make(package.DataFolder, entry.name.c_str());
     if (!MoveFileA(from.c_str(), to.c_str()) && PathExists(from.c_str()))
       LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});

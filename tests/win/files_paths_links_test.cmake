@@ -11,7 +11,12 @@ add_test(NAME ${TEST_NAME}.make_links COMMAND sh -c "
   echo keep > '${FILES_LINKS_ROOT}/target/inner/deep.txt' &&
   echo gone > '${FILES_LINKS_ROOT}/outer/sub/a.txt' &&
   ln -s ../target '${FILES_LINKS_ROOT}/outer/link' &&
-  ln -s target '${FILES_LINKS_ROOT}/toplink'")
+  ln -s target '${FILES_LINKS_ROOT}/toplink' &&
+  mkdir -p '${FILES_LINKS_ROOT}/deletes/plain' &&
+  echo keep > '${FILES_LINKS_ROOT}/target/hardkeep.txt' &&
+  ln -s ../target/keep.txt '${FILES_LINKS_ROOT}/deletes/symbolic.txt' &&
+  ln '${FILES_LINKS_ROOT}/target/hardkeep.txt' '${FILES_LINKS_ROOT}/deletes/hard.txt' &&
+  ln -s ../target '${FILES_LINKS_ROOT}/deletes/linked'")
 add_test(NAME ${TEST_NAME}.remove_links COMMAND rm -rf ${FILES_LINKS_ROOT})
 set_tests_properties(${TEST_NAME}.make_links PROPERTIES FIXTURES_SETUP files_links)
 set_tests_properties(${TEST_NAME}.remove_links PROPERTIES FIXTURES_CLEANUP files_links)

@@ -69,4 +69,68 @@ TEST(RemoveFolderLinks, FolderGivenAsALinkIsRemovedAsTheLink) {
   }
 }
 
+// Deleting never acts on what a link leads to. A symbolic link to a file is
+// deleted as the link on Windows; Wine opens its target whatever the flags,
+// so there it is refused and stays. A second hard link is only a name: it
+// goes, and the other name keeps the data.
+TEST(DeleteLinks, ALinkAtTheNameIsNeverFollowed) {
+  std::string link = Root + "\\deletes\\symbolic.txt";
+  CaptureLog log;
+  bool deleted = DeleteFile(link.c_str(), DeleteReport::ReportFailures);
+  ExpectTargetUntouched();
+  if (deleted) {
+    EXPECT_FALSE(Exists(link));
+    EXPECT_TRUE(log.messages.empty());
+  } else {
+    EXPECT_TRUE(Exists(link));
+    EXPECT_EQ(log.messages, (std::vector<std::string>{"Datei ist ein Verweis auf eine andere Datei: " + link,
+                                                      "Datei NICHT gelöscht: " + link}));
+  }
+
+  std::string hard = Root + "\\deletes\\hard.txt";
+  ASSERT_TRUE(Exists(hard));
+  EXPECT_TRUE(DeleteFile(hard.c_str(), DeleteReport::ReportFailures));
+  EXPECT_FALSE(Exists(hard));
+  EXPECT_TRUE(Exists(Root + "\\target\\hardkeep.txt"));
+
+  // A plain read-only file goes as before, and a missing one counts as gone.
+  std::string plain = Root + "\\deletes\\plain\\alt.txt";
+  HANDLE file = CreateFileA(plain.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_TRUE(DeleteFile(plain.c_str(), DeleteReport::ReportFailures));
+  EXPECT_FALSE(Exists(plain));
+  EXPECT_TRUE(DeleteFile(plain.c_str(), DeleteReport::ReportFailures));
+}
+
+// A folder on the way to the name is checked as well as the name: a link
+// there (the folder given, or one of the name's own folders) refuses the
+// deletion before anything is opened.
+TEST(DeleteLinks, ALinkedFolderOnTheWayRefusesTheDeletion) {
+  ExpectLinkedFolder(Root + "\\deletes\\linked");
+  struct Case {
+    std::string folder, name, link;
+  };
+  const std::string linked = Root + "\\deletes\\linked";
+  for (const Case& c : {Case{Root + "\\deletes", "linked\\keep.txt", linked},
+                        Case{Root, "deletes\\linked\\inner\\deep.txt", linked},
+                        Case{linked, "keep.txt", linked},
+                        Case{linked + "\\", "inner\\deep.txt", linked}}) {
+    SCOPED_TRACE(c.folder + " + " + c.name);
+    CaptureLog log;
+    EXPECT_FALSE(NoLinkOnTheWay(c.folder.c_str(), c.name.c_str(), false));
+    EXPECT_TRUE(log.messages.empty());
+    EXPECT_FALSE(DeleteFileIn(c.folder.c_str(), c.name.c_str(), DeleteReport::ReportFailures));
+    std::string path = c.folder + (c.folder.back() == '\\' ? "" : "\\") + c.name;
+    EXPECT_EQ(log.messages,
+              (std::vector<std::string>{"Verzeichnis ist ein Verweis auf ein anderes Verzeichnis: " + c.link,
+                                        "Datei NICHT gelöscht: " + path}));
+    ExpectTargetUntouched();
+  }
+  // Plain and missing folders on the way are no links.
+  for (const char* name : {"plain\\x.txt", "missing\\sub\\x.txt", "x.txt"})
+    EXPECT_TRUE(NoLinkOnTheWay((Root + "\\deletes").c_str(), name, true)) << name;
+  EXPECT_TRUE(NoLinkOnTheWay("C:\\", "files_links\\deletes\\plain\\x.txt", true));
+}
+
 }  // namespace

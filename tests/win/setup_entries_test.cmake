@@ -10,3 +10,16 @@ if(MINGW_ZLIB)
   add_executable(setup_entries_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_entries_bench.cpp)
   target_link_libraries(setup_entries_bench PRIVATE setupcore ${MINGW_ZLIB})
 endif()
+
+# A folder on an entry's way that is a link to a protected folder, made from
+# the Linux side inside the prefix (Wine's CreateSymbolicLinkA makes nothing).
+set(ENTRY_LINKS ${CMAKE_BINARY_DIR}/wineprefix/drive_c/entry_links)
+add_test(NAME ${TEST_NAME}.make_links COMMAND sh -c "
+  ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix cmd /c exit &&
+  rm -rf '${ENTRY_LINKS}' && mkdir -p '${ENTRY_LINKS}/protected' '${ENTRY_LINKS}/install' &&
+  printf geschuetzt > '${ENTRY_LINKS}/protected/Beispiel.txt' &&
+  ln -s ../protected '${ENTRY_LINKS}/install/docs'")
+add_test(NAME ${TEST_NAME}.remove_links COMMAND rm -rf ${ENTRY_LINKS})
+set_tests_properties(${TEST_NAME}.make_links PROPERTIES FIXTURES_SETUP entry_links)
+set_tests_properties(${TEST_NAME}.remove_links PROPERTIES FIXTURES_CLEANUP entry_links)
+set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED entry_links)

@@ -424,4 +424,41 @@ TEST_F(ExtractionTest, SubfoldersAreMadeAndRemovedAroundForeignFiles) {
   EXPECT_TRUE(Exists(prog()));
 }
 
+// A folder on an entry's way that is a link (the fixture's install\docs leads
+// to a protected folder) is neither written nor deleted through; the file
+// there keeps its bytes, and a plain entry beside it installs.
+TEST_F(ExtractionTest, ALinkedFolderOnAnEntrysWayIsRefused) {
+  const std::string root = "C:\\entry_links";
+  const std::string docs = root + "\\install\\docs";
+  const std::string guarded = root + "\\protected\\Beispiel.txt";
+  ASSERT_EQ(Content(guarded), "geschuetzt") << "the fixture's link";
+  context->package.ProgramFolder.Set((root + "\\install").c_str());
+  EXPECT_THROW(Run({{"Main.exe", "MZ"}, {"docs\\Beispiel.txt", "vom Paket"}}), AbortException);
+  EXPECT_EQ(log.lines, (Names{"Datei geschrieben: " + root + "\\install\\Main.exe",
+                              "Verzeichnis ist ein Verweis auf ein anderes Verzeichnis: " + docs,
+                              "Fehler beim Öffnen der Datei: " + docs + "\\Beispiel.txt"}));
+  EXPECT_EQ(Content(guarded), "geschuetzt");
+  EXPECT_EQ(InstalledNames(), (Names{"Main.exe"}));
+
+  // An installed data file whose folder became a link: the removal stops
+  // there with its lines and deletes nothing behind the link; with its folder
+  // back, the next press removes everything.
+  RecordChoices();
+  log.Clear();
+  Run({{"Main.exe", "MZ"}, {"docs\\Beispiel.txt", "meine Daten", 1}});
+  ASSERT_TRUE(log.errors.empty());
+  ASSERT_EQ(Content(data("docs\\Beispiel.txt")), "meine Daten");
+  context->installed.DataFolder.Set((root + "\\install").c_str());
+  log.Clear();
+  EXPECT_THROW(RemoveAllEntries(context->installed, false), AbortException);
+  EXPECT_EQ(log.messages, (Names{"Verzeichnis ist ein Verweis auf ein anderes Verzeichnis: " + docs,
+                                 "Datei NICHT gelöscht: " + docs + "\\Beispiel.txt"}));
+  EXPECT_EQ(Content(guarded), "geschuetzt");
+  context->installed.DataFolder.Set(data().c_str());
+  RemoveAllEntries(context->installed, false);
+  EXPECT_FALSE(Exists(data("docs\\Beispiel.txt")));
+  EXPECT_FALSE(Exists(root + "\\install\\Main.exe"));
+  EXPECT_EQ(Content(guarded), "geschuetzt");
+}
+
 }  // namespace
