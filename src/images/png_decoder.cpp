@@ -123,7 +123,7 @@ void Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
 // ---------------------------------------------------------------------------
 // Decoder
 
-PngDecoder::PngDecoder() : Inflater(nullptr) {}
+PngDecoder::PngDecoder() : Inflater(RefillsItself{}) {}
 
 PngDecoder::~PngDecoder() = default;
 

@@ -339,8 +339,15 @@ static_assert(MaxCodeLengthCode + 7 <= RegisterMinimum, "a code length with its 
 // ---------------------------------------------------------------------------
 // Life cycle
 
-Inflater::Inflater(BufferedReader* source) : source(source) {
+Inflater::Inflater(BufferedReader* source) : Inflater(RefillsItself{}) {
+  this->source = source;
   inputBuffer = new std::uint8_t[InputCapacity];
+  inputPos = inputBuffer;
+  inputEnd = inputBuffer;
+}
+
+Inflater::Inflater(RefillsItself) : source(nullptr) {
+  inputBuffer = nullptr;
   inputPos = inputBuffer;
   inputEnd = inputBuffer;
   bitPosition = -1;
@@ -357,7 +364,7 @@ Inflater::~Inflater() { delete[] inputBuffer; }
 void Inflater::RefillInput() {
   inputPos = inputBuffer;
   inputEnd = inputBuffer;
-  if (source == nullptr) return;
+  if (source == nullptr || inputBuffer == nullptr) return;
   inputEnd = inputBuffer + source->Read(inputBuffer, inputCapacity);
 }
 

@@ -80,6 +80,13 @@ class Inflater {
   std::uint32_t inputCapacity = InputCapacity;
   BufferedReader* source;
 
+  // For a derived type whose RefillInput hands out bytes it holds itself: no
+  // input buffer is allocated (a PNG decoder or a stream check is made per
+  // picture or stream, and 64 KiB each would only churn memory), and the
+  // default RefillInput, should it be reached, gives no input.
+  struct RefillsItself {};
+  explicit Inflater(RefillsItself);
+
  private:
   // Private state: free to change with the implementation.
   //

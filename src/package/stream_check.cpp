@@ -15,7 +15,7 @@ namespace {
 // Hands the whole stream to the decoder as one input run.
 class StreamInflater : public Inflater {
  public:
-  explicit StreamInflater(const std::vector<std::uint8_t>& stream) : Inflater(nullptr), stream(stream) {}
+  explicit StreamInflater(const std::vector<std::uint8_t>& stream) : Inflater(RefillsItself{}), stream(stream) {}
   void RefillInput() override {
     inputPos = stream.data();
     inputEnd = given ? inputPos : inputPos + stream.size();

@@ -9,7 +9,7 @@
 
 class MemoryInflater : public Inflater {
  public:
-  MemoryInflater() : Inflater(nullptr) {}
+  MemoryInflater() : Inflater(RefillsItself{}) {}
   // The next RestartInflater decodes count bytes at bytes.
   void Start(const std::uint8_t* bytes, std::size_t count) {
     data = bytes;

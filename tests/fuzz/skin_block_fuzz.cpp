@@ -7,6 +7,7 @@
 // requested, each through one getter, and only those whose PNG header asks
 // for a small picture (the decoder itself is the PNG target's part; here a
 // picture of 8192 by 8192 pixels would only make the run slow).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -29,6 +30,21 @@ const std::string& FilePath() {
   static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
                                   "/skin_block_fuzz_" + std::to_string(getpid()) + ".bin";
   return path;
+}
+
+// The file stays open for writing across runs: each run overwrites it and
+// cuts it to its length, which costs far less than creating it anew.
+int FileDescriptor() {
+  static const int descriptor = open(FilePath().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  return descriptor;
+}
+
+bool WriteBlockFile(const std::uint8_t* data, std::size_t size) {
+  int descriptor = FileDescriptor();
+  if (descriptor < 0) return false;
+  if (pwrite(descriptor, "lead", 4, 0) != 4) return false;
+  if (size > 0 && pwrite(descriptor, data, size, 4) != ssize_t(size)) return false;
+  return ftruncate(descriptor, off_t(size + 4)) == 0;
 }
 
 // The file goes when the fuzzer ends.
@@ -58,11 +74,7 @@ bool SmallPicture(const std::uint8_t* block, std::size_t size, const SkinRecord&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(FilePath().c_str(), "wb");
-  if (!f) return 0;
-  std::fputs("lead", f);
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!WriteBlockFile(data, size)) return 0;
 
   static SkinImageTable table;
   table.InitSkinImages();

@@ -119,7 +119,7 @@ std::vector<std::pair<int, int>> SmallCodeLengths() {
 // Hands the stream out in pieces of a fixed size (0: all at once).
 class PieceInflater : public Inflater {
  public:
-  PieceInflater(const Bytes& stream, std::size_t piece) : Inflater(nullptr), stream(stream), piece(piece) {}
+  PieceInflater(const Bytes& stream, std::size_t piece) : Inflater(RefillsItself{}), stream(stream), piece(piece) {}
 
   void RefillInput() override {
     std::size_t n = stream.size() - position;
