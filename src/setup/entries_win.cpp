@@ -108,7 +108,7 @@ class SubfolderSweep {
     auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '\\'); };
     std::stable_sort(folders.begin(), folders.end(),
                      [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
-    for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());
+    for (const std::string& folder : folders) RemoveEmptyFolder(folder.c_str());
     folders.clear();
     seen.clear();
   }

@@ -85,16 +85,19 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     StartStoppedServices(package, stopped);
     RemoveOldFolderIfEmpty(package, installed.DataFolder);
 
+    // The new copy and the entry that names it exist before the old copy
+    // goes: at every moment the entry names a whole copy.
     Text copyPath;
     PlaceSetupCopy(context, copyPath);
+    context.source.Close();
+    NotePathElementOwner(package, installed);
+    WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize);
+    RemoveReplacedSetupCopy(context);
     if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
     installed.desktopLinks = package.desktopLinks;
     installed.startMenuLinks = package.startMenuLinks;
     installed.DataFolder = package.DataFolder;
-    context.source.Close();
 
-    NotePathElementOwner(package, installed);
-    WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize);
     UpdatePath(package, installed);
     installed.addToPath = package.addToPath;
     installed.pathElementFound = package.pathElementFound;

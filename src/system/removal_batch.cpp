@@ -60,14 +60,21 @@ std::vector<BatchVariable> RemovalBatchVariables(const char* programPath) {
   return variables;
 }
 
-std::string RemovalBatchText(const char* programPath) {
+std::string RemovalBatchText(const char* programPath, int tries) {
   std::vector<BatchVariable> paths = Paths(programPath);
+  const std::string program = Quoted(paths[0]);
   std::string text;
   text += "setlocal DisableDelayedExpansion\r\n";
+  text += "set TrelvikRemoveTries=0\r\n";
   text += ":Repeat\r\n";
-  text += "Del " + Quoted(paths[0]) + " \r\n";
-  text += "if exist " + Quoted(paths[0]) + " goto Repeat\r\n";
+  text += "Del " + program + " \r\n";
+  text += "if not exist " + program + " goto Removed\r\n";
+  text += "set /a TrelvikRemoveTries+=1\r\n";
+  text += "if %TrelvikRemoveTries% GEQ " + std::to_string(tries) + " goto Removed\r\n";
+  text += "ping -n 2 127.0.0.1 >nul\r\n";
+  text += "goto Repeat\r\n";
+  text += ":Removed\r\n";
   for (std::size_t i = 1; i < paths.size(); ++i) text += "rmdir " + Quoted(paths[i]) + "\r\n";
-  text += "del %0";
+  text += "start \"\" /b cmd /d /c \"ping -n 2 127.0.0.1 >nul & rmdir \"%~dp0\"\" & del \"%~f0\"";
   return text;
 }

@@ -21,17 +21,31 @@ struct BatchVariable {
 inline constexpr const char* RemovalBatchProgramVariable = "TrelvikRemoveProgram";
 inline constexpr const char* RemovalBatchFolderVariable = "TrelvikRemoveFolder";
 
+// How often the batch tries to delete the program: a try about every second,
+// so that a copy that can never be deleted does not keep the interpreter
+// spinning until the machine restarts.
+inline constexpr int RemovalBatchTries = 60;
+
 // Lines separated by CR LF, no line end after the last, plain ASCII:
 //   setlocal DisableDelayedExpansion
+//   set TrelvikRemoveTries=0
 //   :Repeat
 //   Del P 
-//   if exist P goto Repeat
+//   if not exist P goto Removed
+//   set /a TrelvikRemoveTries+=1
+//   if %TrelvikRemoveTries% GEQ <tries> goto Removed
+//   ping -n 2 127.0.0.1 >nul          (about a second)
+//   goto Repeat
+//   :Removed
 //   rmdir F1
 //   rmdir F2, F3, ...   (each parent of F1, innermost first, never a drive root)
-//   del %0
+//   start "" /b cmd /d /c "ping -n 2 127.0.0.1 >nul & rmdir "%~dp0"" & del "%~f0"
 // P is the program's full path, F1 its folder; each is "the path" or, when it
 // is not plain ASCII, "%TrelvikRemoveProgram%", "%TrelvikRemoveFolder1%", ...
-std::string RemovalBatchText(const char* programPath);
+// The last line deletes the batch (the interpreter reads no further line
+// from a deleted batch) and leaves its own folder to a second interpreter
+// that removes it a second later, once the batch file is closed and gone.
+std::string RemovalBatchText(const char* programPath, int tries = RemovalBatchTries);
 // The variables that the batch of programPath refers to, with their values.
 std::vector<BatchVariable> RemovalBatchVariables(const char* programPath);
 
@@ -54,8 +68,11 @@ bool CreateBatchFolder(Text& folder);
 
 // Writes the removal batch for the running program into a new batch folder,
 // sets its variables in this process's environment (the batch inherits them)
-// and starts it hidden through the shell; batchPath receives the batch's path.
+// and starts it hidden through the shell in the folder's parent (a folder that
+// is some process's current folder cannot be removed); batchPath receives the
+// batch's path.
 // Failures are not reported (the program is ending and the copy simply
 // stays); the result tells whether the batch was started.
-bool WriteRemovalBatch(const char* programPath, Text* batchPath = nullptr);
+bool WriteRemovalBatch(const char* programPath, Text* batchPath = nullptr,
+                       int tries = RemovalBatchTries);
 #endif

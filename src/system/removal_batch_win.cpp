@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -63,12 +64,12 @@ bool CreateBatchFolder(Text& folder) {
   return false;
 }
 
-bool WriteRemovalBatch(const char* programPath, Text* batchPath) {
+bool WriteRemovalBatch(const char* programPath, Text* batchPath, int tries) {
   Text folder;
   if (!CreateBatchFolder(folder)) return false;
   Text batch = folder;
   if (!batch.Append("\\") || !batch.Append(RemovalBatchName)) return false;
-  std::string text = RemovalBatchText(programPath);
+  std::string text = RemovalBatchText(programPath, tries);
   // CREATE_NEW: the folder is new, so the file cannot exist; anything else is
   // somebody else's doing and the batch is not written.
   HANDLE file = CreateFileA(batch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -81,7 +82,10 @@ bool WriteRemovalBatch(const char* programPath, Text* batchPath) {
   if (batchPath) *batchPath = batch;
   for (const BatchVariable& variable : RemovalBatchVariables(programPath))
     if (!SetEnvironmentVariableA(variable.name.c_str(), variable.value.c_str())) return false;
+  // The batch removes its own folder at the end, so it runs in the parent.
+  Text parent = folder;
+  if (char* cut = std::strrchr(parent.data(), '\\')) *cut = 0;
   // Values above 32 mean the shell started it.
   return reinterpret_cast<INT_PTR>(
-             ShellExecuteA(nullptr, "open", batch.c_str(), nullptr, folder.c_str(), SW_HIDE)) > 32;
+             ShellExecuteA(nullptr, "open", batch.c_str(), nullptr, parent.c_str(), SW_HIDE)) > 32;
 }

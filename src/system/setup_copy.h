@@ -20,14 +20,21 @@ bool SetupShortcutPath(const PackageDirectory& directory, Text& path);
 // Windows only.
 // Writes the running program (the context's open source) to copyPath with the
 // header's patch flag cleared, the source's last-write time; sets
-// programFileSize. File failures abort.
+// programFileSize. The copy is written under copyPath + ".part" and then
+// moved over copyPath in one write-through step, so that copyPath is always a
+// whole copy (the old or the new one). File failures abort, leaving copyPath
+// as it was.
 void WriteSetupCopy(SetupContext& context, const char* copyPath);
 // The installation step after the entries: the copy (unless the running
-// program is that file), its start-menu shortcut, and the removal of a moved
-// installation's old copy and shortcut (deferred to the removal batch when the
-// old copy is the running program). copyPath receives the uninstall command.
+// program is that file) and its start-menu shortcut. copyPath receives the
+// uninstall command.
 void PlaceSetupCopy(SetupContext& context, Text& copyPath);
-// The uninstallation step: deletes the directory's copy silently
-// (removalPending becomes true when that fails: the copy is running) and its
-// shortcut (a failure aborts).
+// The step after the uninstall entry names the new copy: a moved
+// installation's old copy (deferred to the removal batch when it is the
+// running program) and its old shortcut.
+void RemoveReplacedSetupCopy(SetupContext& context);
+// The uninstallation step: deletes the directory's copy and what a killed
+// run left of a new one. When the copy is the running program and cannot be
+// deleted, removalPending becomes true (the removal batch takes it after the
+// end); any other failure aborts, as does a shortcut that cannot be deleted.
 void RemoveSetupCopy(PackageDirectory& directory, bool& removalPending);

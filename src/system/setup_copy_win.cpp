@@ -17,20 +17,44 @@ void DeleteOrAbort(const char* path) {
   if (!DeleteFile(path, DeleteReport::ReportFailures)) throw AbortException{};
 }
 
+// The name the copy is written under before it replaces the old one.
+bool TemporaryCopyPath(const char* copyPath, Text& temporary) {
+  return temporary.Set(copyPath) && temporary.Append(".part");
+}
+
 }  // namespace
 
 void WriteSetupCopy(SetupContext& context, const char* copyPath) {
+  // Written whole under another name, then moved over the old copy in one
+  // step that is on the disk when the call returns: whoever reads the copy's
+  // name meets the old copy or the new one, never a part of either, even when
+  // this process is killed. The data itself is not forced to the disk first:
+  // that would write out everything the run has just extracted, and the
+  // window would stop answering meanwhile.
+  Text temporary;
+  if (!TemporaryCopyPath(copyPath, temporary)) LogErrorF("Fehler beim Öffnen der Datei: %s", copyPath);
   DiskFile copy;
-  copy.SetName(copyPath);
-  copy.Open(OpenMode::CreateForWrite);
-  std::uint64_t size = WriteSetupCopyStream(context.source, copy);
-  copy.Close();
+  copy.SetName(temporary.c_str());
+  std::uint64_t size = 0;
+  try {
+    copy.Open(OpenMode::CreateForWrite);
+    size = WriteSetupCopyStream(context.source, copy);
+    copy.Close();
+  } catch (const AbortException&) {
+    copy.Close();
+    DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+    throw;
+  }
+  if (!MoveFileExA(temporary.c_str(), copyPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+    LogErrorF("Fehler beim schreiben der Datei: %s", copyPath);
+  }
   context.programFileSize = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : std::uint32_t(size);
+  LogMessageF("Setup Kopie geschrieben: %s", copyPath);
 }
 
 void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
   PackageDirectory& package = context.package;
-  PackageDirectory& installed = context.installed;
   // The program folder was checked and created before; a path that does not
   // fit cannot be opened.
   if (!SetupCopyPath(package, copyPath))
@@ -44,17 +68,24 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
         !CreateShellLink(copyPath.c_str(), shortcut.c_str(), nullptr, nullptr, 0))
       LogErrorF("Start Menü Verknüpfung %s nicht erzeugt", shortcut.c_str());
   }
+}
 
+void RemoveReplacedSetupCopy(SetupContext& context) {
+  PackageDirectory& package = context.package;
+  PackageDirectory& installed = context.installed;
   // A moved installation: its old copy goes now, or after the program ends
   // when it is the running program.
   Text oldCopy;
   if (!installed.ProgramFolder.empty() &&
       !SameFolderPath(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str()) &&
       SetupCopyPath(installed, oldCopy)) {
-    if (SameFolderPath(ExePath.c_str(), oldCopy.c_str()))
+    if (SameFolderPath(ExePath.c_str(), oldCopy.c_str())) {
       context.removalPending = true;
-    else
+    } else {
+      bool existed = PathExists(oldCopy.c_str());
       DeleteOrAbort(oldCopy.c_str());
+      if (existed) LogMessageF("Setup Kopie gelöscht: %s", oldCopy.c_str());
+    }
   }
 
   // The old shortcut, unless the new one has just been written in its place.
@@ -65,11 +96,29 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
 }
 
 void RemoveSetupCopy(PackageDirectory& directory, bool& removalPending) {
-  Text copy;
-  // A copy left pending by a removal that aborted stays pending when this
-  // one finds nothing more to delete.
-  if (SetupCopyPath(directory, copy) && !DeleteFile(copy.c_str(), DeleteReport::ReportNothing))
-    removalPending = true;
+  Text copy, temporary;
+  if (SetupCopyPath(directory, copy)) {
+    // What a run killed while it wrote the copy left behind.
+    if (TemporaryCopyPath(copy.c_str(), temporary))
+      DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+    bool existed = PathExists(copy.c_str());
+    if (SameFolderPath(ExePath.c_str(), copy.c_str())) {
+      // The running program cannot delete its own file: the removal batch
+      // deletes it after the end. A copy left pending by a removal that
+      // aborted stays pending when this one finds nothing more to delete.
+      if (!DeleteFile(copy.c_str(), DeleteReport::ReportNothing)) {
+        removalPending = true;
+        LogMessageF("Setup Kopie wird nach dem Ende gelöscht: %s", copy.c_str());
+      } else if (existed) {
+        LogMessageF("Setup Kopie gelöscht: %s", copy.c_str());
+      }
+    } else {
+      // Another program holds the copy: the removal stops here, with the
+      // uninstall entry still naming the copy, and the next press finishes.
+      DeleteOrAbort(copy.c_str());
+      if (existed) LogMessageF("Setup Kopie gelöscht: %s", copy.c_str());
+    }
+  }
   Text shortcut;
   if (directory.startMenuLinks && SetupShortcutPath(directory, shortcut)) DeleteOrAbort(shortcut.c_str());
 }

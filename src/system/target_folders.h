@@ -31,7 +31,8 @@ void EnsureStartMenuFolder(const PackageDirectory& directory, bool& folderCreate
 // program or data folder.
 void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed);
 
-// Removes a folder only when it is empty (no message); true when it went.
+// Removes a folder only when it is empty; true when it went, with the line
+// "Verzeichnis gelöscht: %s".
 bool RemoveEmptyFolder(const char* path);
 
 // After a folder itself has been removed: removes its parents from the

@@ -81,13 +81,15 @@ void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed
 }
 
 bool RemoveEmptyFolder(const char* path) {
-  return path[0] != 0 && RemoveDirectoryA(path) != 0;
+  if (path[0] == 0 || !RemoveDirectoryA(path)) return false;
+  LogMessageF("Verzeichnis gelöscht: %s", path);
+  return true;
 }
 
 void RemoveEmptyParents(const char* path) {
   Text parent;
   if (!parent.Set(path)) return;
-  while (CutToParentFolder(parent)) {
-    if (!RemoveDirectoryA(parent.c_str())) return;  // not empty, or not ours to remove
+  // A parent that is not empty, or not ours to remove, ends the walk.
+  while (CutToParentFolder(parent) && RemoveEmptyFolder(parent.c_str())) {
   }
 }

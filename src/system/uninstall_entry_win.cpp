@@ -45,6 +45,7 @@ void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyP
     written = key && WriteValues(key, package, setupCopyPath, programFileSize);
   }
   if (!written) LogError("Software konnte nicht registriert werden");
+  LogMessageF("Der Software Eintrag %s wurde geschrieben", PackageName.c_str());
 }
 
 bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {

@@ -237,10 +237,29 @@ class Runs : public ::testing::Test {
     CloseHandle(running);
     Context.removalPending = false;
     for (int i = 0; i < 300 && Exists(gone); ++i) Sleep(100);
-    for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
-    EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
     std::string batchFolder = batch.c_str();
-    RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+    batchFolder.resize(batchFolder.rfind('\\'));
+    for (int i = 0; i < 50 && Exists(batchFolder); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
+    EXPECT_FALSE(Exists(batchFolder)) << "and its folder";
+    RemoveDirectoryA(batchFolder.c_str());
+  }
+
+  // The setup copy that the uninstall entry names, read as the next start
+  // would read it; empty when there is no entry.
+  std::string RegisteredCopy() {
+    std::string command = RegText(HKEY_LOCAL_MACHINE, UninstallKey, "UninstallString");
+    if (command == "<none>") return "";
+    return command.size() > 1 && command.front() == '"' ? command.substr(1, command.size() - 2) : command;
+  }
+  bool RegisteredCopyIsWhole() {
+    std::string copy = RegisteredCopy();
+    PackageDirectory directory;
+    Text runningName = PackageName;
+    bool read = !copy.empty() && ReadPackageDirectory(directory, copy.c_str());
+    PackageName = runningName;
+    ReleasePackageDirectory(directory);
+    return read;
   }
 
   std::string Copy() const { return Context.installed.ProgramFolder.c_str() + std::string("\\RunsDemo_Setup.exe"); }
@@ -515,6 +534,79 @@ TEST_F(Runs, RemovalFromTheInstalledCopyLeavesTheBatchToFinish) {
   // the folder and its empty parents.
   RunBatchAtEnd(copy, running, programFolder);
   ExpectNothingInstalled(programFolder);
+}
+
+// Another program holds the installed copy while a downloaded installer
+// removes the installation: the removal stops at the copy with the uninstall
+// entry still naming it, and no batch is left to delete the running program;
+// the next press finishes, and the running program is untouched.
+TEST_F(Runs, RemovalWithTheCopyHeldOpenStopsAndTheNextPressFinishes) {
+  const std::string installer = Installer("v1");
+  ModeDecision decision = Start(installer);
+  Choose(decision, programFolder, dataFolder, false, true, false);
+  ASSERT_TRUE(Install(installer)) << ::testing::PrintToString(log.lines);
+  const std::string running = Content(installer);
+
+  decision = Start(installer);
+  ASSERT_TRUE(decision.removeEnabled);
+  std::string copy = Copy();
+  HANDLE held = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Uninstall());
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde abgebrochen."});
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.back(), "Datei NICHT gelöscht: " + copy);
+  EXPECT_FALSE(Context.removalPending) << "the running program is not the copy";
+  EXPECT_TRUE(UninstallEntryNames(copy.c_str()));
+  EXPECT_TRUE(RegisteredCopyIsWhole());
+  CloseHandle(held);
+
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Context.removalPending);
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Setup Kopie gelöscht: " + copy), log.lines.end());
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Verzeichnis gelöscht: " + programFolder),
+            log.lines.end());
+  ExpectNothingInstalled(programFolder);
+  EXPECT_EQ(Content(installer), running);
+}
+
+// A move whose last step fails (the old setup shortcut held open): the new
+// copy and the entry naming it exist already, so the next start finds a
+// whole installation; the next press removes what is left of the old one.
+TEST_F(Runs, AMoveThatStopsLeavesTheEntryNamingTheNewCopy) {
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, true, true, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  std::string oldCopy = Copy();
+
+  std::string moved = root + "\\Neu\\RunsDemo";
+  decision = Start(Installer("v2"));
+  Choose(decision, moved, dataFolder, false, true, false);
+  std::string oldShortcut = StartMenu(true) + "\\RunsDemo_Setup.lnk";
+  HANDLE held = CreateFileA(oldShortcut.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Install(Installer("v2")));
+  EXPECT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde abgebrochen."});
+  EXPECT_EQ(RegisteredCopy(), moved + "\\RunsDemo_Setup.exe");
+  EXPECT_TRUE(RegisteredCopyIsWhole());
+  EXPECT_EQ(Content(RegisteredCopy()), Content(Installer("v2")));
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Setup Kopie geschrieben: " + RegisteredCopy()),
+            log.lines.end());
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Der Software Eintrag RunsDemo wurde geschrieben"),
+            log.lines.end());
+  CloseHandle(held);
+
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(oldCopy));
+  EXPECT_FALSE(Exists(oldShortcut));
+  EXPECT_FALSE(Exists(programFolder));
+  EXPECT_FALSE(Exists(moved + "\\RunsDemo_Setup.exe.part"));
+  EXPECT_EQ(fixtures::ReadLink(StartMenu(false) + "\\RunsDemo_Setup.lnk").target, moved + "\\RunsDemo_Setup.exe");
+  decision = Start(Installer("v2"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(moved));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
 }
 
 // A package named "Büro" installed into C:\Apps\Büro: the batch that the

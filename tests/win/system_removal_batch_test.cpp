@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/windows_api.h"
@@ -111,10 +112,12 @@ TEST(RemovalBatchFolder, BatchRemovesCopyFolderAndEmptyParentsThenItself) {
     EXPECT_FALSE(Exists(demo));
     EXPECT_FALSE(Exists(apps));
     EXPECT_TRUE(Exists(keep + "\\other.txt"));
-    for (int i = 0; i < 50 && Exists(batch.c_str()); ++i) Sleep(100);
-    EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
     std::string batchFolder = batch.c_str();
-    RemoveDirectoryA(batchFolder.substr(0, batchFolder.rfind('\\')).c_str());
+    batchFolder.resize(batchFolder.rfind('\\'));
+    for (int i = 0; i < 50 && Exists(batchFolder); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(batch.c_str())) << "the batch deletes itself";
+    EXPECT_FALSE(Exists(batchFolder)) << "and its folder";
+    RemoveDirectoryA(batchFolder.c_str());
 
     DeleteFileA(program.c_str());
     RemoveDirectoryA(demo.c_str());
@@ -123,6 +126,34 @@ TEST(RemovalBatchFolder, BatchRemovesCopyFolderAndEmptyParentsThenItself) {
     RemoveDirectoryA(keep.c_str());
     RemoveDirectoryA(root.c_str());
   }
+}
+
+// A program that stays held open: the batch gives up after its tries, a
+// pause of about a second apart, and still deletes itself and its folder;
+// the program and its folder stay as they were.
+TEST(RemovalBatchFolder, BatchGivesUpOnAProgramThatNeverGoes) {
+  std::string root = "C:\\" + UniqueName("batchheld");
+  std::string program = root + "\\Held_Setup.exe";
+  ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(program, "MZ"));
+  HANDLE held = CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Text batch;
+  const DWORD started = GetTickCount();
+  ASSERT_TRUE(WriteRemovalBatch(program.c_str(), &batch, 3));
+  std::string batchFolder = batch.c_str();
+  batchFolder.resize(batchFolder.rfind('\\'));
+  for (int i = 0; i < 300 && Exists(batchFolder); ++i) Sleep(50);
+  const DWORD took = GetTickCount() - started;
+  EXPECT_FALSE(Exists(batchFolder)) << "the batch ends and removes its folder";
+  EXPECT_EQ(ReadWholeFile(program), "MZ");
+  // Not a timing goal: the tries were spent with pauses, not in a spin.
+  std::printf("three tries of a held program took %lu ms\n", static_cast<unsigned long>(took));
+  CloseHandle(held);
+  DeleteFileA(program.c_str());
+  RemoveDirectoryA(root.c_str());
+  RemoveDirectoryA(batchFolder.c_str());
 }
 
 }  // namespace

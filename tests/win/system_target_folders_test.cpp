@@ -175,7 +175,10 @@ TEST_F(FolderCreation, EmptyParentsGoUntilOneHoldsSomething) {
   RemoveEmptyParents((b + "\\").c_str());  // a trailing backslash changes nothing
   EXPECT_FALSE(fixtures::Exists(scratch / "A"));
   EXPECT_TRUE(fixtures::Exists(scratch / "bleibt.txt"));
-  EXPECT_TRUE(log.lines.empty());
+  // One line for each folder that went, none for those that stayed.
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "Verzeichnis gelöscht: " + deep, "Verzeichnis gelöscht: " + (scratch / "A\\B\\C"),
+                           "Verzeichnis gelöscht: " + b, "Verzeichnis gelöscht: " + (scratch / "A")}));
 }
 
 }  // namespace

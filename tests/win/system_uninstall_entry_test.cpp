@@ -120,7 +120,7 @@ TEST_F(UninstallEntry, DemoIsWrittenValueByValue) {
     EXPECT_EQ(stored.bytes, e.bytes);
   }
   EXPECT_FALSE(Value("DataPath").present);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>(1, "Der Software Eintrag " + name + " wurde geschrieben"));
 
   // One byte more makes 1000: the size is counted, not estimated.
   WriteUninstallEntry(demo, "D:\\Apps\\Demo\\Demo_Setup.exe", 1);
@@ -152,7 +152,7 @@ TEST_F(UninstallEntry, ReinstallRewritesAndDropsDataPath) {
   EXPECT_EQ(Value("Flags").bytes, Dword(11));
   EXPECT_EQ(Value("DisplayVersion").bytes, Sz("3.13"));
   EXPECT_EQ(Value("txt").bytes, Sz("txtfile"));
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>(2, "Der Software Eintrag " + name + " wurde geschrieben"));
 }
 
 TEST_F(UninstallEntry, ReadBack) {
@@ -192,7 +192,7 @@ TEST_F(UninstallEntry, ReadBack) {
   SetRaw("DataPath", REG_SZ, Sz(std::string(600, 'x')));
   EXPECT_FALSE(ReadUninstallEntry(kept, copy));
   EXPECT_STREQ(kept.DataFolder.c_str(), "D:\\Kept");
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>(1, "Der Software Eintrag " + name + " wurde geschrieben"));
 }
 
 TEST_F(UninstallEntry, Delete) {
