@@ -4,11 +4,15 @@
 // notice box after each, and "Schliessen" ending the program with its log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/windows_api.h"
+#include "package/package_directory.h"
 #include "setup/setup_window.h"
+#include "system/target_folders.h"
 #include "support/ui_input.h"
 #include "support/win_helpers.h"
 
@@ -215,6 +219,103 @@ TEST_F(SetupWindowRun, FullWindowShowsTwoAssociationBoxes) {
   EXPECT_EQ(drawn4, 0);
   EXPECT_EQ(CloseThroughButton(TemplateRecord(CloseButtonId).y), 0u);
   EXPECT_EQ(LogTexts().back(), "Setup wurde beendet");
+}
+
+// The program killed in the middle of unpacking a large file, then started
+// again: the next press installs everything (the cut file written anew, in
+// full, with its recorded time), and its removal takes all of it away. A file
+// of someone else's in the shared program folder keeps its bytes and time.
+TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
+  Text defaultFolder;
+  DefaultProgramFolder(defaultFolder);
+  const std::string folder = defaultFolder.c_str();
+  const std::string large = folder + "\\gross.bin";
+  const std::string foreign = folder + "\\Fremd.txt";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteWholeFile(foreign, "gehört einem anderen Programm"));
+  auto writeTime = [](const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+  };
+  auto size = [](const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::uint64_t(0);
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  };
+  const std::uint64_t foreignTime = writeTime(foreign);
+  const std::uint64_t fullSize = 256ull << 20;
+  const std::string key = std::string(UninstallRoot) + "WinGross";
+  // No data folder and no file types: the buttons sit 112 pixels higher.
+  const int buttonY = TemplateRecord(CloseButtonId).y - 112;
+
+  ASSERT_NO_FATAL_FAILURE(Start("large"));
+  ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
+  std::uint64_t cutAt = 0;
+  for (int i = 0; i < 6000 && cutAt == 0; ++i) {
+    std::uint64_t now = size(large);
+    if (now >= (8ull << 20) && now < fullSize) {
+      ASSERT_TRUE(TerminateProcess(process.hProcess, 9));
+      cutAt = now;
+    }
+    Sleep(5);
+  }
+  ASSERT_NE(cutAt, 0u) << "the large file was never seen half written";
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  process = {};
+  DeleteFileA(program.c_str());
+  EXPECT_LT(size(large), fullSize) << "killed before the file was complete";
+  EXPECT_FALSE(KeyExists(key)) << "nothing registered by the killed run";
+
+  ASSERT_NO_FATAL_FAILURE(Start("large"));
+  ClickInside(window, CentreX(MainButtonId), buttonY + 12);
+  // The notice box comes when the 256 MiB are written.
+  HWND notice = WaitForWindow(process.dwProcessId, "MyDialog", 300000);
+  ASSERT_NE(notice, nullptr) << "no notice box";
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  std::vector<std::string> texts = LogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Datei geschrieben: " + large), texts.end())
+      << ::testing::PrintToString(texts);
+  ASSERT_TRUE(KeyExists(key));
+  ASSERT_EQ(size(large), fullSize);
+  {
+    // Every byte of the package's file is zero: nothing of the cut run stays.
+    HANDLE file = CreateFileA(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t nonZero = 0, total = 0;
+    DWORD got = 0;
+    while (ReadFile(file, buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0) {
+      total += got;
+      nonZero += std::size_t(got) - std::size_t(std::count(buffer.begin(), buffer.begin() + got, 0));
+    }
+    CloseHandle(file);
+    EXPECT_EQ(total, fullSize);
+    EXPECT_EQ(nonZero, 0u);
+  }
+  {
+    PackageDirectory package;
+    ASSERT_TRUE(ReadPackageDirectory(package, program.c_str()));
+    int k = FindEntry(package, "gross.bin");
+    ASSERT_GT(k, 0);
+    EXPECT_EQ(writeTime(large), package.entries[k]->fileTime);
+    ReleasePackageDirectory(package);
+  }
+
+  ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  EXPECT_FALSE(KeyExists(key));
+  EXPECT_EQ(GetFileAttributesA(large.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((folder + "\\WinGross.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
+  EXPECT_EQ(writeTime(foreign), foreignTime);
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  DeleteFileA(foreign.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
