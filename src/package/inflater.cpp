@@ -108,13 +108,19 @@ constexpr int MaxDistanceExtra = 13;
 // The bit register holds at least 56 bits after a top-up. The fast loop tops
 // up at the start of a round, takes up to two literals of at most the index
 // width, then a length with its extra bits (or a third literal), tops up
-// again and takes a distance with its extra bits.
+// again unless a distance and the next lookup still fit, and takes a distance
+// with its extra bits. The next round's first lookup uses the bits left
+// before the top-up that ends the round.
 constexpr unsigned RegisterMinimum = 56;
 static_assert(2 * LiteralIndexBits + MaxCodeLength + MaxLengthExtra <= RegisterMinimum,
               "two literals and a length fit one top-up");
 static_assert(2 * LiteralIndexBits + MaxCodeLength <= RegisterMinimum,
               "a long code after two literals still has its bits in the register");
-static_assert(MaxCodeLength + MaxDistanceExtra <= RegisterMinimum, "a distance fits one top-up");
+static_assert(2 * LiteralIndexBits + MaxCodeLength + MaxLengthExtra + DistanceIndexBits <= RegisterMinimum,
+              "the distance lookup after two literals and a length needs no top-up");
+static_assert(MaxCodeLength + MaxDistanceExtra + LiteralIndexBits <= RegisterMinimum,
+              "a distance fits one top-up and leaves the next lookup's bits");
+static_assert(4 * LiteralIndexBits <= RegisterMinimum, "three literals leave the next lookup's bits");
 static_assert(LiteralIndexBits <= MaxCodeLength && DistanceIndexBits <= MaxCodeLength,
               "fast tables are no wider than the longest code");
 static_assert(MaxCodeLength < 16 && MaxCodeLength + MaxDistanceExtra < 64,
@@ -140,32 +146,52 @@ constexpr std::uint32_t CopyOvershoot = 8 * UnconditionalWords - MinMatchLength;
 constexpr std::uint32_t MaxMatchLength = 258;
 constexpr std::uint32_t FastOutputMargin = 2 + MaxMatchLength + CopyOvershoot;
 
-std::uint32_t ValueEntry(std::uint32_t base, int extra, int codeLength) {
-  return (base << 16) | (std::uint32_t(codeLength) << 8) | std::uint32_t(codeLength + extra);
+// Each symbol's entry without its code length: the flags, the value and the
+// extra bits in the low byte. The entry for a code of length l adds l to
+// the low byte and l << 8, once for every code of every block.
+struct SymbolEntries {
+  std::uint32_t literal[LiteralSymbols];
+  std::uint32_t distance[DistanceSymbols];
+};
+
+constexpr SymbolEntries MakeSymbolEntries() {
+  SymbolEntries entries{};
+  for (int symbol = 0; symbol < LiteralSymbols; ++symbol) {
+    std::uint32_t entry = InvalidEntry;
+    if (symbol < 256)
+      entry = LiteralEntry | (std::uint32_t(symbol) << 16);
+    else if (symbol == EndOfBlockSymbol)
+      entry = EndEntry;
+    else if (symbol <= 285)
+      entry = (std::uint32_t(LengthBase[symbol - 257]) << 16) | LengthExtra[symbol - 257];
+    entries.literal[symbol] = entry;
+  }
+  for (int symbol = 0; symbol < DistanceSymbols; ++symbol)
+    entries.distance[symbol] =
+        symbol < 30 ? (std::uint32_t(DistanceBase[symbol]) << 16) | DistanceExtra[symbol] : InvalidEntry;
+  return entries;
+}
+
+constexpr SymbolEntries SymbolEntryParts = MakeSymbolEntries();
+
+constexpr std::uint32_t WithCodeLength(std::uint32_t part, int codeLength) {
+  return part + (std::uint32_t(codeLength) << 8) + std::uint32_t(codeLength);
 }
 
 std::uint32_t LiteralEntryFor(int symbol, int codeLength) {
-  std::uint32_t length = std::uint32_t(codeLength);
-  if (symbol < 256) return LiteralEntry | (std::uint32_t(symbol) << 16) | (length << 8) | length;
-  if (symbol == EndOfBlockSymbol) return EndEntry | (length << 8) | length;
-  if (symbol <= 285) {
-    int index = symbol - 257;
-    return ValueEntry(LengthBase[index], LengthExtra[index], codeLength);
-  }
-  return InvalidEntry | (length << 8) | length;
+  return WithCodeLength(SymbolEntryParts.literal[symbol], codeLength);
 }
 
 std::uint32_t DistanceEntryFor(int symbol, int codeLength) {
-  if (symbol < 30) return ValueEntry(DistanceBase[symbol], DistanceExtra[symbol], codeLength);
-  std::uint32_t length = std::uint32_t(codeLength);
-  return InvalidEntry | (length << 8) | length;
+  return WithCodeLength(SymbolEntryParts.distance[symbol], codeLength);
 }
 
 // The value of a length or distance entry: its base plus the extra bits that
-// follow its code in bits.
+// follow its code in bits. Such an entry has bit 31 clear, so its top half is
+// the base.
 std::uint32_t EntryValue(std::uint32_t entry, std::uint64_t bits) {
   std::uint64_t taken = bits & ((std::uint64_t(1) << EntryBits(entry)) - 1);
-  return ((entry >> 16) & 0x7FFF) + std::uint32_t(taken >> EntryCodeLength(entry));
+  return (entry >> 16) + std::uint32_t(taken >> EntryCodeLength(entry));
 }
 
 // Code-length codes: the symbol and its code length (in both count fields).
@@ -179,13 +205,21 @@ std::uint32_t CodeLengthEntryFor(int symbol, int codeLength) {
   return (std::uint32_t(symbol) << 16) | (length << 8) | length;
 }
 
+// The bits of each byte in reverse order.
+constexpr auto ReversedBytes = [] {
+  struct Table {
+    std::uint8_t value[256];
+  } table{};
+  for (int byte = 0; byte < 256; ++byte)
+    for (int bit = 0; bit < 8; ++bit)
+      if (byte & (1 << bit)) table.value[byte] |= std::uint8_t(0x80 >> bit);
+  return table;
+}();
+
+// The low length bits of code (at most 15) in reverse order.
 std::uint32_t ReverseBits(std::uint32_t code, int length) {
-  std::uint32_t reversed = 0;
-  for (int i = 0; i < length; ++i) {
-    reversed = (reversed << 1) | (code & 1);
-    code >>= 1;
-  }
-  return reversed;
+  std::uint32_t reversed = (std::uint32_t(ReversedBytes.value[code & 0xFF]) << 8) | ReversedBytes.value[(code >> 8) & 0xFF];
+  return reversed >> (16 - length);
 }
 
 // Fills a fast table from a canonical table. Codes of length l occupy every
@@ -194,8 +228,8 @@ std::uint32_t ReverseBits(std::uint32_t code, int length) {
 // length, so that each shorter code is replicated by the copies. A code that
 // does not fit its length (an over-subscribed set, which a dynamic block may
 // not use) is left out, exactly as the canonical decoder never reaches it.
-template <typename EntryFor>
-void BuildFastTable(std::uint32_t* fast, int bits, const HuffmanTable& table, EntryFor entryFor) {
+template <std::uint32_t (*entryFor)(int, int)>
+void BuildFastTable(std::uint32_t* fast, int bits, const HuffmanTable& table) {
   fast[0] = LongEntry;
   fast[1] = LongEntry;
   std::uint32_t size = 2;
@@ -569,7 +603,7 @@ void Inflater::PrepareDynamicBlock() {
   // rebuilt below anyway.
   HuffmanTable& codeLengthTable = distanceTable;
   if (BuildHuffmanTable(codeLengthTable, 19, codeLengthLengths) != 0) FormatError();
-  BuildFastTable(distanceFast, CodeLengthIndexBits, codeLengthTable, CodeLengthEntryFor);
+  BuildFastTable<CodeLengthEntryFor>(distanceFast, CodeLengthIndexBits, codeLengthTable);
 
   // The literal/length and the distance lengths are one sequence: a repeat
   // may run from the one into the other (libdeflate and zopfli write such
@@ -590,8 +624,8 @@ void Inflater::PrepareDynamicBlock() {
 void Inflater::BuildFastTables() {
   static_assert(LiteralFastBits == LiteralIndexBits && DistanceFastBits == DistanceIndexBits,
                 "fast table sizes match their index widths");
-  BuildFastTable(literalFast, LiteralFastBits, literalTable, LiteralEntryFor);
-  BuildFastTable(distanceFast, DistanceFastBits, distanceTable, DistanceEntryFor);
+  BuildFastTable<LiteralEntryFor>(literalFast, LiteralFastBits, literalTable);
+  BuildFastTable<DistanceEntryFor>(distanceFast, DistanceFastBits, distanceTable);
 }
 
 namespace {
@@ -781,9 +815,11 @@ template <bool Careful>
         saved = reg.bits;
         reg.ConsumeEntry(entry);
         if (entry & LiteralEntry) {
+          // Three codes of at most the index width leave the bits of the
+          // next lookup in the register: it need not wait for the top-up.
           *out++ = std::uint8_t(entry >> 16);
-          reg.TopUp();
           entry = literalFast[reg.bits & LiteralFastMask];
+          reg.TopUp();
           continue;
         }
       }
@@ -809,8 +845,10 @@ template <bool Careful>
     }
 
     std::uint32_t length = EntryValue(entry, saved);
-    if (reg.Count() < MaxCodeLength + MaxDistanceExtra) reg.TopUp();
+    // The distance's first bits are in the register already: the lookup
+    // need not wait for the top-up.
     entry = distanceFast[reg.bits & DistanceFastMask];
+    if (reg.Count() < MaxCodeLength + MaxDistanceExtra + LiteralIndexBits) reg.TopUp();
     if (entry & ExceptionalEntry) {
       if ((entry & LongEntry) == LongEntry)
         entry = DecodeLong(distanceTable, reg.bits, DistanceIndexBits, DistanceEntryFor);
@@ -819,8 +857,9 @@ template <bool Careful>
     saved = reg.bits;
     reg.ConsumeEntry(entry);
     std::uint32_t distance = EntryValue(entry, saved);
-    reg.TopUp();
+    // The register kept the next lookup's bits past the distance.
     entry = literalFast[reg.bits & LiteralFastMask];
+    reg.TopUp();
 
     std::uint32_t done = std::uint32_t(out - destination);
     bool roomy = !Careful || length + CopyOvershoot <= std::uint32_t(outEnd - out);
