@@ -134,9 +134,10 @@ void CaptionBar::Paint() {
   CreateImage32(area, areaWidth, height);
   FillGradient(area, OpaqueWhite, CaptionGrey);
   // Centred over the whole bar, buttons included, when it fits there.
-  const PlacedTitle placed = PlaceTitle(BoldAtlas, shown, width, areaWidth);
-  const int textY = (height - BoldAtlas.font.lineHeight) / 2 - 1;
-  DrawTextIntoImage(BoldAtlas, placed.x, textY, area, placed.text.c_str(),
+  const GlyphAtlas& atlas = ReadyAtlas(BoldAtlas);
+  const PlacedTitle placed = PlaceTitle(atlas, shown, width, areaWidth);
+  const int textY = (height - atlas.font.lineHeight) / 2 - 1;
+  DrawTextIntoImage(atlas, placed.x, textY, area, placed.text.c_str(),
                     host->active ? OpaqueBlack : InactiveTitle);
   DrawImage(surface, x, y, area);
 }

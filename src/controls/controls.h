@@ -24,10 +24,14 @@ enum ControlKind : std::uint8_t {
   CaptionBarKind = 18,
 };
 
-// Glyph atlases of the normal and the bold standard font, set up by
-// StartControls and released by EndControls.
+// Glyph atlases of the normal and the bold standard font, emptied by
+// StartControls and released by EndControls. Each is built when the first
+// text is drawn with it (ReadyAtlas), not at start-up: the first paint needs
+// only the bold one, for the caption.
 extern GlyphAtlas NormalAtlas;
 extern GlyphAtlas BoldAtlas;
+// The atlas of NormalFont or BoldFont, built for its font if it is not yet.
+GlyphAtlas& ReadyAtlas(GlyphAtlas& atlas);
 
 // The toolkit's one tip window (tool-bar hints); StartControls marks it as
 // not yet created, and ShowTip creates it when a hint is first shown.

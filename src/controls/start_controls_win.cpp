@@ -14,11 +14,14 @@ GlyphAtlas NormalAtlas;
 GlyphAtlas BoldAtlas;
 Window TipWindow;
 
+GlyphAtlas& ReadyAtlas(GlyphAtlas& atlas) {
+  SetAtlasFont(atlas, &atlas == &BoldAtlas ? BoldFont : NormalFont);
+  return atlas;
+}
+
 void StartControls() {
   InitAtlas(NormalAtlas);
   InitAtlas(BoldAtlas);
-  SetAtlasFont(NormalAtlas, NormalFont);
-  SetAtlasFont(BoldAtlas, BoldFont);
   // Start-up of the other controls (the text caret, the scroll bars'
   // auto-repeat timer, the edit field's corner images) goes here.
   StartTextCaret();

@@ -88,8 +88,9 @@ class SetupWindow : public Dialog {
 };
 
 // Opens the skin of exePath (the package's first entry), starts the controls,
-// builds the window from its template, centres it on the screen, creates the
-// folder chooser and sets the title to the package name + " Installation".
+// builds the window from its template, centres it on the screen and sets the
+// title to the package name + " Installation". The folder chooser is built
+// when it first opens.
 void BuildSetupWindow(SetupWindow& window, const char* exePath);
 // Puts the start-up's mode decision into the controls: options, folders,
 // association choices, the main button's text and what is enabled; hides the

@@ -208,6 +208,8 @@ void RemovePressed(SetupWindow& window) {
 // parameter, so that the answer goes back into the right field.
 void OpenChooser(SetupWindow& window, std::uint16_t field, std::uint16_t parameter) {
   const char* folder = GetTextById(window, field);
+  // Built on its first opening: the first paint does not need it.
+  if (!window.chooser.host) window.chooser.Create();
   window.chooser.OpenAt(folder ? folder : "");
   window.chooser.Show(&window, parameter);
 }
@@ -224,7 +226,6 @@ void BuildSetupWindow(SetupWindow& window, const char* exePath) {
   CentreOnScreen(window);
   InitProgressBar(window.progress, ProgressRecord, &window);
   window.Append(&window.progress);
-  window.chooser.Create();
   window.title = PackageName;
   window.title.Append(" Installation");
   if (View* caption = FindChildByKind(window, CaptionBarKind)) caption->SetText(window.title.c_str());

@@ -1,9 +1,11 @@
-// Building a glyph atlas with GDI: every character drawn opaque into its cell
-// of a bitmap compatible with the display, then copied into a 24-bit image.
+// Building a glyph atlas with GDI: the characters drawn opaque into their
+// cells of a bitmap compatible with the display, a row of 16 cells with one
+// call, then copied into a 24-bit image.
 #include "toolkit/glyph_atlas.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/windows_api.h"
 #include "toolkit/draw_surface.h"
@@ -26,13 +28,16 @@ void BuildAtlas(GlyphAtlas& atlas, HDC reference) {
     InitSurface(surface, memory.get(), width, height);
     SetSurfaceFont(surface, atlas.font);
     // The context's default colours, black text on white, are left in force.
+    // Every character advances by a whole cell, so that each starts one pixel
+    // from its cell's left edge; the cells are wider than any character by
+    // more than the ink a glyph of these fonts puts beside its advance.
+    INT advances[16];
+    std::fill(std::begin(advances), std::end(advances), INT(atlas.cellWidth));
     for (int row = 0; row < 16; ++row) {
-      for (int column = 0; column < 16; ++column) {
-        const char ch = char(row * 16 + column);
-        const Rect cell{column * atlas.cellWidth, row * lineHeight,
-                        (column + 1) * atlas.cellWidth, (row + 1) * lineHeight};
-        TextOut(surface, cell.left + 1, cell.top, &ch, 1, cell);
-      }
+      char characters[16];
+      for (int column = 0; column < 16; ++column) characters[column] = char(row * 16 + column);
+      const RECT line{0, row * lineHeight, width, (row + 1) * lineHeight};
+      ExtTextOutA(memory.get(), 1, line.top, ETO_OPAQUE | ETO_CLIPPED, &line, characters, 16, advances);
     }
     RestoreSurface(surface);
   }

@@ -34,14 +34,20 @@ struct WindowClass {
   UINT style;
   DWORD exStyle;
   DWORD windowStyle;
+  int slot;  // its place in ClassRegistered
 };
 
+// Each class is registered when its first window is made, so that a start
+// that shows only the main window makes neither the other classes nor the
+// small icons that the platform derives for each of them.
+bool ClassRegistered[3];
+
 const WindowClass ToolClass = {"MyTool", CS_OWNDC | CS_HREDRAW | CS_VREDRAW, WS_EX_TOOLWINDOW,
-                               WS_POPUP};
+                               WS_POPUP, 0};
 const WindowClass DialogClass = {"MyDialog", CS_OWNDC | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 0,
-                                 WS_POPUP};
+                                 WS_POPUP, 1};
 const WindowClass AppClass = {"MyApp", CS_OWNDC | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 0,
-                              WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX};
+                              WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX, 2};
 
 static_assert((CS_OWNDC | CS_HREDRAW | CS_VREDRAW) == 0x23);
 static_assert((WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX) == 0x82020000);
@@ -59,6 +65,8 @@ const WindowClass& ClassOf(WindowKind kind) {
 LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterWindowClass(const WindowClass& windowClass) {
+  if (ClassRegistered[windowClass.slot]) return;
+  ClassRegistered[windowClass.slot] = true;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   // A class of the same name left by an earlier start in this process would
   // make the registration fail and keep its old procedure.
@@ -393,6 +401,7 @@ void Window::ShowTip(const Window& relativeTo, int px, int py, const char* text)
 
 void Window::Create(const char* title) {
   const WindowClass& windowClass = ClassOf(kind);
+  RegisterWindowClass(windowClass);
   bool titled = kind == WindowKind::Dialog || kind == WindowKind::Main;
   HWND parent = owner && owner->handle ? owner->handle : MainHandle;
   HWND created = CreateWindowExA(windowClass.exStyle, windowClass.name, titled && title ? title : "",
@@ -585,9 +594,7 @@ void StartWindowing() {
   KeyState = KeyboardState{};
   Hover = HoverTracker{};
   Hover.timer = RegisterTimer(TimerWaitSet, TimerHandler{HoverTick, nullptr});
-  RegisterWindowClass(ToolClass);
-  RegisterWindowClass(DialogClass);
-  RegisterWindowClass(AppClass);
+  for (bool& registered : ClassRegistered) registered = false;
   TopWindow = nullptr;
   MainHandle = nullptr;
   OpenPopup = nullptr;
@@ -596,6 +603,8 @@ void StartWindowing() {
 void EndWindowing() {
   DestroyCursorSet();
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  for (const WindowClass* windowClass : {&ToolClass, &DialogClass, &AppClass})
-    UnregisterClassA(windowClass->name, instance);
+  for (const WindowClass* windowClass : {&ToolClass, &DialogClass, &AppClass}) {
+    if (ClassRegistered[windowClass->slot]) UnregisterClassA(windowClass->name, instance);
+    ClassRegistered[windowClass->slot] = false;
+  }
 }

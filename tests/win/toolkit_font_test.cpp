@@ -122,7 +122,8 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
   EXPECT_EQ(atlas.image.Height(), 16 * 13);
 
   // Each cell, read from the image, equals the platform drawing that one
-  // character black on white at one pixel from the cell's left edge.
+  // character alone black on white at one pixel from the cell's left edge:
+  // no glyph reaches into a neighbouring cell.
   HDC memory = CreateCompatibleDC(DisplayContext);
   BITMAPINFO info = {};
   info.bmiHeader = {sizeof info.bmiHeader, atlas.cellWidth, -13, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -130,7 +131,7 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
   HBITMAP cell = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previousBitmap = SelectObject(memory, cell);
   HGDIOBJ previousFont = SelectObject(memory, NormalFont.handle);
-  for (int ch : {int('A'), int('g'), int('W'), 0xC4 /* Ä */, int(' ')}) {
+  for (int ch = 0; ch < 256; ++ch) {
     RECT all{0, 0, atlas.cellWidth, 13};
     char text = char(ch);
     ExtTextOutA(memory, 1, 0, ETO_OPAQUE | ETO_CLIPPED, &all, &text, 1, nullptr);
@@ -147,7 +148,7 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
       }
     }
     EXPECT_EQ(mismatches, 0) << "character " << ch;
-    if (ch != ' ') {
+    if (ch == 'A' || ch == 'g' || ch == 'W' || ch == 0xC4 /* Ä */) {
       EXPECT_GT(ink, 4) << "character " << ch;
     }
   }
