@@ -139,14 +139,13 @@ bool IsFolderOfName(const char* a, const char* b) {
   }
 }
 
-namespace {
-
-// The name as NTFS compares it: every letter in upper case.
-std::string FoldedName(const char* name) {
+std::string FoldedWindowsName(const char* name) {
   std::string folded(name);
   for (char& c : folded) c = char(UpperWindows(static_cast<unsigned char>(c)));
   return folded;
 }
+
+namespace {
 
 // Keeps the clash whose later entry comes first, as a pairwise walk in entry
 // order would have found it.
@@ -179,7 +178,7 @@ NameClash FindNameClash(const NamedEntry* entries, int count, const char* packag
       if (!best.Found()) best = {i, -1, "is the name of the package's setup copy in the program folder"};
       break;
     }
-    folded[std::size_t(i)] = FoldedName(entry.name);
+    folded[std::size_t(i)] = FoldedWindowsName(entry.name);
     auto [same, fresh] = firstOfName.emplace(folded[std::size_t(i)], i);
     if (!fresh) Consider(best, i, same->second, SameFile);
     firstInFolder.emplace((entry.programFolder ? "P" : "D") + folded[std::size_t(i)], i);

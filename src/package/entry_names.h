@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The longest default target folder: the current user's data folder
 // "C:\Users\<name>\AppData\Roaming\Trelvik" with a user name of 20 characters,
@@ -67,6 +68,9 @@ const char* ExtensionProblem(const char* extension, const char* packageName);
 // to case, the accented letters of code page 1252 included (as NTFS compares
 // them).
 bool SameWindowsName(const char* a, const char* b);
+// The name as NTFS compares it, every letter in upper case: equal for two
+// names exactly when SameWindowsName holds.
+std::string FoldedWindowsName(const char* name);
 // Whether a names a folder on the path of b ("docs" of "docs\a.txt"): then a
 // file a cannot be installed beside b.
 bool IsFolderOfName(const char* a, const char* b);

@@ -1,5 +1,6 @@
 #include "installer_reading.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "files/disk_file.h"
@@ -56,16 +57,25 @@ const char* ShortcutName(ShortcutKind shortcutKind) {
   return "unknown";
 }
 
-std::uint64_t StoredSize(const PackageDirectory& directory, int index) {
-  std::uint64_t start = directory.entries[index]->dataOffset;
-  std::uint64_t end = directory.directoryOffset;
+std::vector<std::uint64_t> StoredSizes(const PackageDirectory& directory) {
   int records = directory.entryCount < 1 ? 1 : directory.entryCount;
+  // The starts of all carried areas in order; an area ends where the next
+  // one after its start begins.
+  std::vector<std::uint64_t> starts;
+  for (int i = 0; i < records; ++i)
+    if (i == 0 || directory.entries[i]->folderKind != FolderKind::DataOnly)
+      starts.push_back(directory.entries[i]->dataOffset);
+  std::sort(starts.begin(), starts.end());
+  std::vector<std::uint64_t> sizes(std::size_t(records), 0);
   for (int i = 0; i < records; ++i) {
-    const PackageEntry& other = *directory.entries[i];
-    if (other.folderKind == FolderKind::DataOnly && i > 0) continue;
-    if (other.dataOffset > start && other.dataOffset < end) end = other.dataOffset;
+    const PackageEntry& entry = *directory.entries[i];
+    if (i > 0 && entry.folderKind == FolderKind::DataOnly) continue;
+    std::uint64_t end = directory.directoryOffset;
+    auto next = std::upper_bound(starts.begin(), starts.end(), std::uint64_t(entry.dataOffset));
+    if (next != starts.end() && *next < end) end = *next;
+    sizes[std::size_t(i)] = end > entry.dataOffset ? end - entry.dataOffset : 0;
   }
-  return end - start;
+  return sizes;
 }
 
 std::string DamagedEntryText(const PackageEntry& entry, const std::string& what) {

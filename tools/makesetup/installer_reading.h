@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "package/package_directory.h"
 
@@ -16,9 +17,10 @@ std::string FormatFileTime(std::uint64_t time);
 // The manifest's names of the kinds.
 const char* FolderName(FolderKind folderKind);
 const char* ShortcutName(ShortcutKind shortcutKind);
-// Bytes between an entry's data offset and the next data area (or the
-// directory): its compressed size in packages that makesetup writes.
-std::uint64_t StoredSize(const PackageDirectory& directory, int index);
+// For every entry record, the bytes between its data offset and the next
+// data area (or the directory): its compressed size in packages that
+// makesetup writes. 0 for data-only entries.
+std::vector<std::uint64_t> StoredSizes(const PackageDirectory& directory);
 
 // "WHAT: damaged: its bytes do not match the CRC-32 recorded when it was built".
 std::string DamagedEntryText(const PackageEntry& entry, const std::string& what);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "files/log.h"
 #include "installer_reading.h"
 #include "package/crc32.h"
+#include "package/entry_names.h"
 #include "package/extraction.h"
 #include "package/inflater.h"
 #include "package/pe_image.h"
@@ -131,13 +133,71 @@ int PrintSignature(const std::string& installer) {
   return ExitDone;
 }
 
+// What a folder holds, its subfolders included.
+struct FolderTotals {
+  std::string name;  // as the package spells it first
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t packed = 0;
+  std::map<std::string, FolderTotals> folders;  // by name in upper case
+};
+
+void PrintTotals(const FolderTotals& folder, int depth) {
+  std::string label = std::string(std::size_t(2 + 2 * depth), ' ') + folder.name;
+  std::printf("%-48s %7llu files  %12llu bytes  %12llu packed\n", label.c_str(),
+              (unsigned long long)folder.files, (unsigned long long)folder.bytes,
+              (unsigned long long)folder.packed);
+  for (const auto& [key, child] : folder.folders) PrintTotals(child, depth + 1);
+}
+
+// The files as a tree of folders, each with its totals, one line a folder:
+// readable for packages of thousands of files.
+void PrintTree(const PackageDirectory& directory, const std::vector<std::uint64_t>& stored) {
+  FolderTotals targets[3];
+  const FolderKind kinds[3] = {FolderKind::Program, FolderKind::Data, FolderKind::DataOnly};
+  for (int k = 0; k < 3; ++k) targets[k].name = std::string(FolderName(kinds[k])) + " folder";
+  targets[2].name = "data folder, not carried";
+  for (int i = 1; i < directory.entryCount; ++i) {
+    const PackageEntry& entry = *directory.entries[i];
+    FolderTotals* folder = &targets[entry.folderKind == FolderKind::Program ? 0
+                                    : entry.folderKind == FolderKind::Data  ? 1
+                                                                            : 2];
+    std::string name = entry.name.c_str();
+    std::string folded = FoldedWindowsName(name.c_str());
+    std::size_t start = 0;
+    for (;;) {
+      folder->files += 1;
+      folder->bytes += entry.unpackedSize;
+      folder->packed += stored[std::size_t(i)];
+      std::size_t cut = name.find('\\', start);
+      if (cut == std::string::npos) break;
+      FolderTotals& child = folder->folders[folded.substr(0, cut)];
+      if (child.name.empty()) child.name = StrictAnsiToUtf8(name.substr(start, cut - start).c_str()) + "\\";
+      folder = &child;
+      start = cut + 1;
+    }
+  }
+  for (const FolderTotals& target : targets)
+    if (target.files > 0) PrintTotals(target, 0);
+}
+
 }  // namespace
 
 int RunList(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) FailUsage(arguments.empty() ? "no installer given" : "list takes one installer");
+  std::vector<std::string> installers;
+  bool tree = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--tree")
+      tree = true;
+    else if (!argument.empty() && argument[0] == '-' && argument != "-")
+      FailUsage("unknown option " + argument);
+    else
+      installers.push_back(argument);
+  }
+  if (installers.size() != 1) FailUsage(installers.empty() ? "no installer given" : "list takes one installer");
   PackageDirectory directory;
   Text name;
-  ReadInstaller(arguments[0], directory, &name);
+  ReadInstaller(installers[0], directory, &name);
 
   auto utf8 = [](const char* text) { return StrictAnsiToUtf8(text); };
   std::printf("package       %s\n", utf8(name.c_str()).c_str());
@@ -151,7 +211,9 @@ int RunList(const std::vector<std::string>& arguments) {
   std::printf("skin block    entry 0: %u bytes at offset %u\n", skin.unpackedSize, skin.dataOffset);
   int count = directory.entryCount;
   std::printf("files         %d\n", count > 1 ? count - 1 : 0);
-  for (int i = 1; i < count; ++i) {
+  std::vector<std::uint64_t> stored = StoredSizes(directory);
+  if (tree) PrintTree(directory, stored);
+  for (int i = 1; i < count && !tree; ++i) {
     const PackageEntry& entry = *directory.entries[i];
     bool carried = entry.folderKind != FolderKind::DataOnly;
     std::printf("  %2d  %-9s  %-18s  icon %3u  %-7s  %10u bytes", i, FolderName(entry.folderKind),
@@ -159,7 +221,7 @@ int RunList(const std::vector<std::string>& arguments) {
                 entry.service ? "service" : "-", entry.unpackedSize);
     if (carried)
       std::printf("  %10llu packed  at %10u",
-                  (unsigned long long)StoredSize(directory, i), entry.dataOffset);
+                  (unsigned long long)stored[std::size_t(i)], entry.dataOffset);
     else
       std::printf("  %10s packed  at %10s", "-", "-");
     std::printf("  %s  %s\n", FormatFileTime(entry.fileTime).c_str(), utf8(entry.name.c_str()).c_str());
@@ -171,8 +233,8 @@ int RunList(const std::vector<std::string>& arguments) {
                 utf8(association.Program()).c_str(), association.iconIndex,
                 utf8(association.ThirdText()).c_str());
   }
-  int version = PrintVersionInfo(arguments[0]);
-  int signature = PrintSignature(arguments[0]);
-  int entries = CheckEntries(arguments[0], directory);
+  int version = PrintVersionInfo(installers[0]);
+  int signature = PrintSignature(installers[0]);
+  int entries = CheckEntries(installers[0], directory);
   return version != ExitDone || signature != ExitDone ? ExitFailed : entries;
 }

@@ -42,8 +42,11 @@ const Command Commands[] = {
      "  --sign-timestamp-url U  a time-stamp server\n"
      "On a terminal it shows the progress of inputs that take longer than a second.\n",
      RunBuild},
-    {"list", "SETUP.exe",
-     "Prints the package directory of an installer as the setup reads it.\n", RunList},
+    {"list", "[--tree] SETUP.exe",
+     "Prints the package directory of an installer as the setup reads it.\n"
+     "  --tree                the files as a tree of folders, one line a folder with\n"
+     "                        its files, bytes and packed bytes, subfolders included\n",
+     RunList},
     {"extract", "SETUP.exe DIR",
      "Unpacks an installer with the setup's own reader and decoder: program-folder\n"
      "files to DIR/program, data-folder files to DIR/data, the skin block to\n"

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "ansi_text.h"
 #include "base/text.h"
@@ -122,7 +123,156 @@ std::optional<std::uint64_t> TimeOf(const toml::node& node) {
   return std::uint64_t(std::int64_t(*result) - shift);
 }
 
-void ReadFileTable(const Reader& reader, const toml::table& table, int line, Manifest& manifest) {
+// The files that [[folder]] tables pack, in their order, and where each is
+// found by its name as Windows compares names.
+struct PackedFiles {
+  std::vector<PackageFile> records;
+  std::vector<ManifestFile> files;
+  std::unordered_map<std::string, std::size_t> byName;
+};
+
+// The options of a file: its shortcut, icon, service flag and time.
+void ReadFileOptions(const Reader& reader, const toml::table& table, int line,
+                     std::map<std::string, int>& lines, PackageFile& record, ManifestFile& file) {
+  std::string shortcut = reader.String(table, "shortcut", line, false).value_or("none");
+  if (shortcut == "none")
+    record.shortcutKind = ShortcutKind::None;
+  else if (shortcut == "start-menu")
+    record.shortcutKind = ShortcutKind::StartMenu;
+  else if (shortcut == "start-menu+desktop")
+    record.shortcutKind = ShortcutKind::StartMenuAndDesktop;
+  else
+    reader.FailAt(lines["shortcut"],
+                  "\"shortcut\" must be \"none\", \"start-menu\" or \"start-menu+desktop\"");
+  record.iconIndex = std::uint8_t(reader.Integer(table, "icon", 0, 255).value_or(0));
+  record.service = reader.Bool(table, "service").value_or(false) ? 1 : 0;
+
+  if (const toml::node* time = table.get("time")) {
+    std::optional<std::uint64_t> value = TimeOf(*time);
+    if (!value)
+      reader.FailAt(LineOf(*time), "\"time\" must be a date and time from 1601 on, such as "
+                                   "2024-05-01T12:00:00Z");
+    record.fileTime = *value;
+    file.hasTime = true;
+  }
+}
+
+// Patterns given as one string or an array of strings.
+std::vector<std::string> Patterns(const Reader& reader, const toml::table& table, const char* key) {
+  std::vector<std::string> patterns;
+  const toml::node* node = table.get(key);
+  if (!node) return patterns;
+  auto take = [&](const toml::node& element) {
+    if (!element.is_string())
+      reader.FailAt(LineOf(element), std::string("\"") + key + "\" must be a pattern or a list of patterns");
+    std::string pattern = TomlText(element.as_string()->get());
+    if (const char* problem = PatternProblem(pattern))
+      reader.FailAt(LineOf(element), std::string("\"") + key + "\" pattern \"" + pattern + "\" " + problem);
+    patterns.push_back(pattern);
+  };
+  if (const toml::array* array = node->as_array()) {
+    for (const toml::node& element : *array) take(element);
+  } else {
+    take(*node);
+  }
+  return patterns;
+}
+
+// [[folder]]: every chosen file below source, named by its path relative to
+// source (with \ between folders) behind the prefix.
+void ReadFolderTable(const Reader& reader, const toml::table& table, int line, PackedFiles& packed,
+                     int index, FolderLister list) {
+  std::map<std::string, int> lines;
+  reader.CheckKeys(table, {"source", "folder", "prefix", "include", "exclude"}, "[[folder]]", lines);
+  std::string source = reader.Path(*reader.String(table, "source", line, true));
+  std::string folder = reader.String(table, "folder", line, false).value_or("program");
+  FolderKind kind = FolderKind::Program;
+  if (folder == "data")
+    kind = FolderKind::Data;
+  else if (folder != "program")
+    reader.FailAt(lines["folder"], "\"folder\" of a packed folder must be \"program\" or \"data\"");
+  std::string prefix = reader.AnsiString(table, "prefix", line, false).value_or("");
+  for (char& c : prefix)
+    if (c == '/') c = '\\';
+  while (!prefix.empty() && prefix.back() == '\\') prefix.pop_back();
+  if (!prefix.empty())
+    if (const char* problem = EntryNameProblem(prefix.c_str()))
+      reader.FailAt(lines["prefix"], "\"prefix\" \"" + prefix + "\" " + problem);
+  FolderSelection selection{Patterns(reader, table, "include"), Patterns(reader, table, "exclude")};
+
+  int sourceLine = lines["source"];
+  SetErrorPlace(reader.path + ":" + std::to_string(sourceLine) + ": ");
+  std::vector<std::string> relatives = list(source, selection);
+  SetErrorPlace("");
+  if (relatives.empty())
+    reader.FailAt(sourceLine, "\"" + source + "\" holds no file that the patterns choose");
+  for (const std::string& relative : relatives) {
+    std::optional<std::string> name = Utf8ToAnsi(relative);
+    if (!name)
+      reader.FailAt(sourceLine, "\"" + relative + "\" in \"" + source +
+                                    "\": its name holds a character that Windows-1252 cannot write");
+    for (char& c : *name)
+      if (c == '/') c = '\\';
+    if (!prefix.empty()) *name = prefix + "\\" + *name;
+    if (const char* problem = EntryNameProblem(name->c_str()))
+      reader.FailAt(sourceLine, "file name \"" + *name + "\" (from \"" + relative + "\") " + problem);
+    PackageFile record;
+    record.name = *name;
+    record.folderKind = kind;
+    ManifestFile file;
+    file.source = (fs::path(source) / relative).string();
+    file.line = line;
+    file.keyLines["source"] = sourceLine;
+    file.keyLines["name"] = sourceLine;
+    file.folder = index;
+    // A name twice is left to the clash check of the whole package.
+    packed.byName.emplace(FoldedWindowsName(name->c_str()), packed.records.size());
+    packed.records.push_back(std::move(record));
+    packed.files.push_back(std::move(file));
+  }
+}
+
+const char* FolderName(FolderKind kind) {
+  return kind == FolderKind::Program ? "program" : kind == FolderKind::Data ? "data" : "data-only";
+}
+
+// A [[file]] table without "source" that names a packed file gives that
+// file's options instead of adding a file.
+bool ReadOverride(const Reader& reader, const toml::table& table, int line, PackedFiles& packed) {
+  if (table.get("source")) return false;
+  const toml::node* nameNode = table.get("name");
+  if (!nameNode || !nameNode->is_string()) return false;
+  std::optional<std::string> name = Utf8ToAnsi(TomlText(nameNode->as_string()->get()));
+  if (!name) return false;
+  for (char& c : *name)
+    if (c == '/') c = '\\';
+  auto found = packed.byName.find(FoldedWindowsName(name->c_str()));
+  if (found == packed.byName.end()) return false;
+
+  ManifestFile& file = packed.files[found->second];
+  PackageFile& record = packed.records[found->second];
+  std::map<std::string, int> lines;
+  reader.CheckKeys(table, {"name", "folder", "shortcut", "icon", "service", "time"},
+                   "a [[file]] table that gives a packed file's options", lines);
+  if (file.overridden)
+    reader.FailAt(line, "\"" + *name + "\" already has its options from the [[file]] table at line " +
+                            std::to_string(file.keyLines["table"]));
+  if (auto folder = reader.String(table, "folder", line, false); folder && *folder != FolderName(record.folderKind))
+    reader.FailAt(lines["folder"], "\"" + *name + "\" is packed into the " + FolderName(record.folderKind) +
+                                       " folder by the [[folder]] table at line " + std::to_string(file.line));
+  ReadFileOptions(reader, table, line, lines, record, file);
+  // Problems with these options are reported at the override's lines; the
+  // name stays with the [[folder]] table that packs the file.
+  for (auto& [key, keyLine] : lines)
+    if (key != "name" && key != "folder") file.keyLines[key] = keyLine;
+  file.keyLines["table"] = line;
+  file.overridden = true;
+  return true;
+}
+
+void ReadFileTable(const Reader& reader, const toml::table& table, int line, Manifest& manifest,
+                   PackedFiles& packed) {
+  if (ReadOverride(reader, table, line, packed)) return;
   ManifestFile file;
   file.line = line;
   reader.CheckKeys(table, {"source", "name", "folder", "shortcut", "icon", "service", "time"},
@@ -160,28 +310,7 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
   if (const char* problem = EntryNameProblem(record.name.c_str()))
     reader.FailAt(nameLine, "file name \"" + *name + "\" " + problem);
 
-  std::string shortcut = reader.String(table, "shortcut", line, false).value_or("none");
-  if (shortcut == "none")
-    record.shortcutKind = ShortcutKind::None;
-  else if (shortcut == "start-menu")
-    record.shortcutKind = ShortcutKind::StartMenu;
-  else if (shortcut == "start-menu+desktop")
-    record.shortcutKind = ShortcutKind::StartMenuAndDesktop;
-  else
-    reader.FailAt(file.keyLines["shortcut"],
-                  "\"shortcut\" must be \"none\", \"start-menu\" or \"start-menu+desktop\"");
-  record.iconIndex = std::uint8_t(reader.Integer(table, "icon", 0, 255).value_or(0));
-  record.service = reader.Bool(table, "service").value_or(false) ? 1 : 0;
-
-  if (const toml::node* time = table.get("time")) {
-    std::optional<std::uint64_t> value = TimeOf(*time);
-    if (!value)
-      reader.FailAt(LineOf(*time), "\"time\" must be a date and time from 1601 on, such as "
-                                   "2024-05-01T12:00:00Z");
-    record.fileTime = *value;
-    file.hasTime = true;
-  }
-
+  ReadFileOptions(reader, table, line, file.keyLines, record, file);
   manifest.layout.files.push_back(std::move(record));
   manifest.files.push_back(std::move(file));
 }
@@ -311,7 +440,7 @@ Manifest ReadManifest(const std::string& path) {
   return ReadManifestText(path, text.str());
 }
 
-Manifest ReadManifestText(const std::string& path, std::string_view text) {
+Manifest ReadManifestText(const std::string& path, std::string_view text, FolderLister list) {
   Reader reader(path);
   std::optional<std::string> input = TomlInput(text);
   if (!input) Fail(path + ": the manifest holds a private-use character (U+F0000 to U+F0FFF)");
@@ -328,7 +457,7 @@ Manifest ReadManifestText(const std::string& path, std::string_view text) {
   manifest.path = path;
   reader.CheckKeys(root,
                    {"name", "version", "language", "patch", "display_icon", "skin", "stub", "file",
-                    "association", "sign", "publisher", "copyright", "icon"},
+                    "folder", "association", "sign", "publisher", "copyright", "icon"},
                    "the manifest", manifest.keyLines);
   PackageLayout& layout = manifest.layout;
   layout.name = *reader.AnsiString(root, "name", 1, true);
@@ -362,7 +491,24 @@ Manifest ReadManifestText(const std::string& path, std::string_view text) {
   manifest.copyright = reader.String(root, "copyright", 1, false).value_or("");
   if (auto icon = reader.String(root, "icon", 1, false)) manifest.iconPath = reader.Path(*icon);
 
-  ReadTables(reader, root, "file", ReadFileTable, manifest);
+  // Packed folders are read first, so that [[file]] tables can give their
+  // files' options; their files follow the [[file]] tables' in the package.
+  PackedFiles packed;
+  int folders = 0;
+  ReadTables(reader, root, "folder",
+             [&](const Reader& r, const toml::table& table, int line, Manifest&) {
+               ReadFolderTable(r, table, line, packed, folders++, list);
+             },
+             manifest);
+  ReadTables(reader, root, "file",
+             [&](const Reader& r, const toml::table& table, int line, Manifest& m) {
+               ReadFileTable(r, table, line, m, packed);
+             },
+             manifest);
+  for (std::size_t i = 0; i < packed.records.size(); ++i) {
+    layout.files.push_back(std::move(packed.records[i]));
+    manifest.files.push_back(std::move(packed.files[i]));
+  }
   std::vector<NamedEntry> names;
   for (const PackageFile& file : layout.files)
     names.push_back({file.name.c_str(), file.folderKind == FolderKind::Program});

@@ -11,14 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "folder_packing.h"
 #include "package/package_writer.h"
 #include "signing.h"
 
 struct ManifestFile {
   std::string source;  // path of the file to carry; empty for a data-only entry
   bool hasTime = false;
-  int line = 0;        // of its [[file]] table
+  int line = 0;        // of its [[file]] table, or of the [[folder]] table that packs it
   std::map<std::string, int> keyLines;
+  int folder = -1;     // the [[folder]] table that packs it (0 the first), -1: none
+  bool overridden = false;  // a [[file]] table without source gave its options
 };
 
 struct ManifestAssociation {
@@ -48,11 +51,16 @@ struct Manifest {
   std::string PlaceOfFile(std::size_t index, const std::string& key = "") const;
 };
 
+// What [[folder]] tables list a folder with: ListFolder (folder_packing.h),
+// or in tests a stand-in that reads no file system.
+using FolderLister = std::vector<std::string> (*)(const std::string& root, const FolderSelection& selection);
+
 // Reads and checks the manifest; throws ToolError on any problem.
 Manifest ReadManifest(const std::string& path);
 // The same for manifest text given in memory; path names it in messages and
 // is the folder that relative paths start from.
-Manifest ReadManifestText(const std::string& path, std::string_view text);
+Manifest ReadManifestText(const std::string& path, std::string_view text,
+                          FolderLister list = ListFolder);
 
 // FILETIME of a UTC calendar time; nothing when before 1601.
 std::optional<std::uint64_t> FileTimeOf(int year, int month, int day, int hour, int minute,
