@@ -109,13 +109,25 @@ class SetupWindowRun : public ::testing::Test {
     logFile = UserTempFolder() + "\\" + name + ".log";
     std::string source = std::string(WINDOW_PACKAGES) + "\\" + package + ".exe";
     ASSERT_TRUE(CopyFileA(source.c_str(), program.c_str(), FALSE)) << source;
+    ASSERT_NO_FATAL_FAILURE(Launch(program));
+  }
+
+  // Starts the program file as a process of its own and waits for its window.
+  void Launch(const std::string& file) {
     STARTUPINFOA startup = {sizeof startup};
-    std::string commandLine = "\"" + program + "\"";
-    ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+    std::string commandLine = "\"" + file + "\"";
+    ASSERT_TRUE(CreateProcessA(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                nullptr, nullptr, &startup, &process));
     window = WaitForWindow(process.dwProcessId, "MyApp");
     ASSERT_NE(window, nullptr) << "no setup window";
     MoveMouseTo(5, 5);
+  }
+
+  // The process has ended: its handles go, so that the next Launch has its own.
+  void Forget() {
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    process = {};
   }
 
   // Ends the program through "Schliessen" and returns its exit code.
@@ -316,6 +328,63 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   EXPECT_EQ(CloseThroughButton(buttonY), 0u);
   DeleteFileA(foreign.c_str());
   RemoveDirectoryA(folder.c_str());
+}
+
+// The installed copy removes its installation and is closed through
+// "Schliessen": the program's own shutdown starts the removal batch, which
+// deletes the copy and its folder once the process has ended, then itself
+// and its folder under the Windows temp folder.
+TEST_F(SetupWindowRun, RemovalFromTheCopyEndsWithTheBatchAfterTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(Start("plain"));
+  const int buttonY = TemplateRecord(CloseButtonId).y - 112;
+  const std::string key = std::string(UninstallRoot) + "WinPlain";
+  ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  std::string copy = StringValue(key, "UninstallString");
+  if (copy.size() > 1 && copy.front() == '"') copy = copy.substr(1, copy.size() - 2);
+  ASSERT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+  const std::string folder = copy.substr(0, copy.rfind('\\'));
+  ASSERT_EQ(CloseThroughButton(buttonY), 0u);
+  Forget();
+
+  // The batch folders there are before the copy runs; the copy's own log.
+  char windows[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string temp = std::string(windows) + "\\Temp";
+  auto batchFolders = [&] {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((temp + "\\_setup_*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+  };
+  const std::vector<std::string> before = batchFolders();
+  const std::string copyLog = UserTempFolder() + "\\WinPlain_Setup.log";
+  DeleteFileA(copyLog.c_str());
+
+  ASSERT_NO_FATAL_FAILURE(Launch(copy));
+  ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  EXPECT_FALSE(KeyExists(key));
+  EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "the running copy stays";
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+
+  for (int i = 0; i < 300 && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
+  for (int i = 0; i < 100 && batchFolders() != before; ++i) Sleep(100);
+  EXPECT_EQ(batchFolders(), before) << "the batch and its folder are gone";
+
+  std::vector<std::string> texts;
+  for (const std::string& line : ReadLines(copyLog)) texts.push_back(TextOf(line));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Setup Kopie wird nach dem Ende gelöscht: " + copy),
+            texts.end());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Setup wurde beendet");
+  DeleteFileA(copyLog.c_str());
 }
 
 }  // namespace
