@@ -72,10 +72,22 @@ FileType FileTypeOfName(const char* name);
 
 // True when the platform reports attributes for the path (a file or a folder).
 bool PathExists(const char* path);
-// Creates the folder and any missing parents. An existing folder is success
-// and logs nothing, unless the folder itself is a link (a junction or a
-// symbolic link): that is refused with its own line.
-bool CreateFolder(const char* path, OnSuccess report);
+// The access list a folder gets when CreateFolder makes it: the one its
+// parent hands down, or one of its own that administrators and the system
+// may change and users only read and run (inherited by everything made in
+// it, and taking nothing from the parent).
+enum class FolderAccess { Inherited, AdministratorsOnly };
+
+// Creates the folder and any missing parents, each with the access list
+// asked for. An existing folder is success, keeps its access list and logs
+// nothing, unless the folder itself is a link (a junction or a symbolic
+// link): that is refused with its own line.
+bool CreateFolder(const char* path, OnSuccess report, FolderAccess access = FolderAccess::Inherited);
+// The security descriptor of FolderAccess::AdministratorsOnly (owner
+// Administrators, group SYSTEM; Administrators and SYSTEM full control, Users read and
+// execute, each inherited by folders and files; protected from the
+// parent's list), made once; null when the platform cannot make it.
+void* AdministratorsOnlyDescriptor();
 // Removes the folder with everything in it. Links inside it (junctions and
 // symbolic links) are removed as links, never entered. A missing folder gives
 // false and logs nothing; a folder that could not be emptied gives false, stays,

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "base/windows_api.h"
+
+#include <sddl.h>
+
 #include "files/file_search.h"
 #include "files/log.h"
 #include "files/paths.h"
@@ -38,14 +41,14 @@ bool IsFolder(const char* path) {
 // One step of the parent walk. A prefix that exists already (error 183), that
 // the platform refuses to create because it is a drive root (error 5), or that
 // is a folder whatever the platform answers, is no reason to stop.
-bool CreateWalkStep(const char* prefix) {
-  if (CreateDirectoryA(prefix, nullptr)) return true;
+bool CreateWalkStep(const char* prefix, SECURITY_ATTRIBUTES* security) {
+  if (CreateDirectoryA(prefix, security)) return true;
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return true;
   return IsFolder(prefix);
 }
 
-bool CreateWithParents(const char* path) {
+bool CreateWithParents(const char* path, SECURITY_ATTRIBUTES* security) {
   Text prefix;
   if (!prefix.Set(path)) return false;
   char* chars = prefix.data();
@@ -55,11 +58,11 @@ bool CreateWithParents(const char* path) {
     // backslash-ended prefixes; there is nothing to create for those.
     if (chars[i] != '\\' || chars[i - 1] == '\\') continue;
     chars[i] = 0;
-    bool created = CreateWalkStep(chars);
+    bool created = CreateWalkStep(chars, security);
     chars[i] = '\\';
     if (!created) return false;
   }
-  return CreateWalkStep(path) && IsFolder(path);
+  return CreateWalkStep(path, security) && IsFolder(path);
 }
 
 // Removes a junction or symbolic link found inside a folder as the link
@@ -183,16 +186,42 @@ bool PathExists(const char* path) {
   return FitsPathBuffer(path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool CreateFolder(const char* path, OnSuccess report) {
+void* AdministratorsOnlyDescriptor() {
+  // Owner Administrators, group SYSTEM; protected list: Administrators and SYSTEM full
+  // control, Users read, list and execute (0x1200A9), each for this folder,
+  // its subfolders and files.
+  static PSECURITY_DESCRIPTOR descriptor = [] {
+    PSECURITY_DESCRIPTOR made = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
+            "O:BAG:SYD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", SDDL_REVISION_1, &made,
+            nullptr))
+      made = nullptr;
+    return made;
+  }();
+  return descriptor;
+}
+
+bool CreateFolder(const char* path, OnSuccess report, FolderAccess access) {
   if (!FitsPathBuffer(path)) {
     LogMessageF(FolderNotCreated, path);
     return false;
   }
-  if (!CreateDirectoryA(path, nullptr)) {
+  SECURITY_ATTRIBUTES own = {sizeof own, nullptr, FALSE};
+  SECURITY_ATTRIBUTES* security = nullptr;
+  if (access == FolderAccess::AdministratorsOnly) {
+    // A folder that cannot get its protected list is not made at all.
+    own.lpSecurityDescriptor = AdministratorsOnlyDescriptor();
+    if (!own.lpSecurityDescriptor) {
+      LogMessageF(FolderNotCreated, path);
+      return false;
+    }
+    security = &own;
+  }
+  if (!CreateDirectoryA(path, security)) {
     DWORD error = GetLastError();
     bool created;
     if (error == ERROR_PATH_NOT_FOUND) {
-      created = CreateWithParents(path);
+      created = CreateWithParents(path, security);
     } else {
       // "Already exists" is success only when what exists is a folder: a file
       // of that name is no folder to install into. Any other refusal is a

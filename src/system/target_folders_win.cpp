@@ -4,6 +4,7 @@
 #include "files/log.h"
 #include "files/paths.h"
 #include "package/package_directory.h"
+#include "system/folder_access.h"
 #include "system/target_folders.h"
 
 namespace {
@@ -70,8 +71,18 @@ void EnsureStartMenuFolder(const PackageDirectory& directory, bool& folderCreate
 
 void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed) {
   if (package.ProgramFolder.empty()) LogError("Leeres Programm-Verzeichnis");
-  // CreateFolder has logged "Verzeichnis NICHT kreiert: %s" when it fails.
-  if (!CreateFolder(package.ProgramFolder.c_str(), OnSuccess::Silent)) throw AbortException{};
+  // A program folder outside the program files folder gets a list of its
+  // own that only administrators may change; CreateFolder has logged
+  // "Verzeichnis NICHT kreiert: %s" when it fails.
+  FolderAccess access =
+      InProgramFiles(package.ProgramFolder.c_str()) ? FolderAccess::Inherited : FolderAccess::AdministratorsOnly;
+  if (!CreateFolder(package.ProgramFolder.c_str(), OnSuccess::Silent, access)) throw AbortException{};
+  // The setup copy and the services are placed there and run elevated: a
+  // folder that standard users may change (one that existed before, made
+  // by someone else) takes neither.
+  if (OpenToStandardUsers(package.ProgramFolder.c_str()))
+    LogErrorF("Das Programm-Verzeichnis ist für Benutzer ohne Administratorrechte änderbar: %s",
+              package.ProgramFolder.c_str());
   if (package.needsDataFolder) {
     if (package.DataFolder.empty()) LogError("Leeres Daten-Verzeichnis");
     if (!CreateFolder(package.DataFolder.c_str(), OnSuccess::Silent)) throw AbortException{};

@@ -1,0 +1,31 @@
+// Who may change a program folder. The setup runs elevated, and the programs
+// it registers there (the setup copy that the uninstall entry starts, the
+// services that run as the system) run with the rights of whoever starts
+// them: a folder that a standard user may write into would let that user's
+// files run elevated.
+#pragma once
+
+#include <cstdint>
+
+// Windows only.
+
+// Whether path is the system's program files folder (either of them on a
+// 64-bit system) or lies inside it. Folders made there inherit its access
+// list; folders made anywhere else get FolderAccess::AdministratorsOnly.
+bool InProgramFiles(const char* path);
+
+// The rights among FolderWriteRights that a security descriptor grants a
+// standard user: this user's own token with the Administrators group for
+// deny only and no privileges, as the user's programs run unelevated. The
+// owner's implicit rights count; a null list grants everything.
+std::uint32_t StandardUserWriteRights(void* descriptor);
+
+// Adding files or folders, deleting what is inside, removing or renaming the
+// folder itself, and changing its access list or its owner.
+extern const std::uint32_t FolderWriteRights;
+
+// Whether a standard user may do something of FolderWriteRights in folder
+// that it may not do in the program files folder (the platform's own
+// protected folder is the measure). True as well when the folder's access
+// list cannot be read.
+bool OpenToStandardUsers(const char* folder);

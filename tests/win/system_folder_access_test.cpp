@@ -1,0 +1,168 @@
+// Program folder access under Wine, weighed by the platform's own access
+// check (AccessCheck with this user's token, Administrators for deny only).
+// Wine keeps no access list on a folder: it reads back the same list for
+// every folder (the user full control), so what a folder made here was given
+// is read back only where the platform keeps it, and the refusal of an open
+// folder cannot be reached through a real folder here; the descriptors below
+// are weighed as the platform weighs a folder's.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+#include "base/windows_api.h"
+#include "files/paths.h"
+#include "support/capture_log.h"
+#include "system/folder_access.h"
+
+namespace {
+
+std::string SidText(PSID sid) {
+  char* text = nullptr;
+  if (!ConvertSidToStringSidA(sid, &text)) return "?";
+  std::string result = text;
+  LocalFree(text);
+  return result;
+}
+
+std::string CurrentUserSid() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  std::vector<BYTE> buffer(512);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &size);
+  CloseHandle(token);
+  return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+}
+
+struct Ace {
+  std::string sid;
+  DWORD mask;
+  BYTE flags;
+  bool operator==(const Ace& other) const {
+    return sid == other.sid && mask == other.mask && flags == other.flags;
+  }
+};
+
+std::vector<Ace> AllowedAces(PSECURITY_DESCRIPTOR descriptor) {
+  std::vector<Ace> aces;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL list = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return aces;
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(list, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    aces.push_back({SidText(&allowed->SidStart), allowed->Mask, allowed->Header.AceFlags});
+  }
+  return aces;
+}
+
+TEST(FolderAccess, TheOwnListIsAdministratorsAndSystemFullUsersReadProtected) {
+  PSECURITY_DESCRIPTOR descriptor = AdministratorsOnlyDescriptor();
+  ASSERT_NE(descriptor, nullptr);
+  const BYTE inherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  EXPECT_EQ(AllowedAces(descriptor), (std::vector<Ace>{{"S-1-5-32-544", FILE_ALL_ACCESS, inherited},
+                                                        {"S-1-5-18", FILE_ALL_ACCESS, inherited},
+                                                        {"S-1-5-32-545", 0x1200A9, inherited}}));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED);
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
+  EXPECT_EQ(SidText(owner), "S-1-5-32-544");
+  EXPECT_EQ(StandardUserWriteRights(descriptor), 0u);
+}
+
+TEST(FolderAccess, WriteRightsOfAStandardUser) {
+  const std::string user = CurrentUserSid();
+  const DWORD create = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+  struct Case {
+    std::string descriptor;
+    std::uint32_t rights;  // 0: none; else these at least
+  };
+  for (const Case& c : std::vector<Case>{
+           // What the program files folder grants users: read and run.
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", 0},
+           // The full list given to an administrator only is not the user's.
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)", 0},
+           // Users may modify, as below a drive's root.
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)", create | DELETE},
+           // Authenticated users may add files and folders, as a drive's root allows.
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;;0x100006;;;AU)", create},
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)", FolderWriteRights},
+           // The user owns the folder: it may change the list.
+           {"O:" + user + "G:BAD:P(A;OICI;FA;;;BA)", WRITE_DAC},
+           {"O:BAG:BAD:P(A;OICI;FA;;;" + user + ")", FolderWriteRights},
+           // No list at all lets everyone do everything.
+           {"O:BAG:BA", FolderWriteRights},
+       }) {
+    SCOPED_TRACE(c.descriptor);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.descriptor.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    std::uint32_t rights = StandardUserWriteRights(descriptor);
+    LocalFree(descriptor);
+    if (c.rights == 0)
+      EXPECT_EQ(rights, 0u);
+    else
+      EXPECT_EQ(rights & c.rights, c.rights) << std::hex << rights;
+  }
+}
+
+TEST(FolderAccess, TheProgramFilesFolderIsTheMeasure) {
+  char programFiles[MAX_PATH] = {};
+  ASSERT_GT(ExpandEnvironmentStringsA("%ProgramFiles%", programFiles, MAX_PATH), 0u);
+  const std::string base = programFiles;
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  for (const Case& c : std::vector<Case>{{base, true},
+                                         {base + "\\", true},
+                                         {base + "\\Trelvik\\Beispiel", true},
+                                         {base + "\\..\\Apps", false},
+                                         {base + "X\\Beispiel", false},
+                                         {"C:\\Apps\\B\xFCro", false}}) {
+    EXPECT_EQ(InProgramFiles(c.path.c_str()), c.inside) << c.path;
+  }
+  EXPECT_FALSE(OpenToStandardUsers(programFiles));
+  // A folder whose list cannot be read counts as open.
+  EXPECT_TRUE(OpenToStandardUsers("C:\\folder_access_never_made\\x"));
+}
+
+TEST(FolderAccess, FoldersMadeAdministratorsOnlyGetTheirOwnList) {
+  const std::string root = "C:\\folder_access_" + std::to_string(GetCurrentProcessId());
+  const std::string deep = root + "\\Programm\\Teil";
+  CaptureLog log;
+  ASSERT_TRUE(CreateFolder(deep.c_str(), OnSuccess::Report, FolderAccess::AdministratorsOnly));
+  EXPECT_EQ(log.messages, std::vector<std::string>{"Verzeichnis kreiert: " + deep});
+  // What the platform keeps of it: on Windows the list as asked for, on each
+  // folder the walk made; Wine reads back its own list for every folder.
+  for (const std::string& folder : {root, root + "\\Programm", deep}) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, nullptr, nullptr, &descriptor),
+              DWORD(ERROR_SUCCESS));
+    std::vector<Ace> aces = AllowedAces(descriptor);
+    LocalFree(descriptor);
+    bool kept = !aces.empty() && aces[0].sid == "S-1-5-32-544";
+    if (kept)
+      EXPECT_EQ(aces.size(), 3u) << folder;
+    else
+      std::printf("%s: the platform reads back a list of its own (%zu entries)\n", folder.c_str(), aces.size());
+  }
+  // Files are written in it as in any folder, and it goes like any other.
+  HANDLE file = CreateFileA((deep + "\\a.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_TRUE(RemoveFolder(root.c_str(), OnSuccess::Silent));
+}
+
+}  // namespace
