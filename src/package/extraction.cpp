@@ -11,6 +11,7 @@
 #include "package/crc32.h"
 #include "package/inflater.h"
 #include "package/package_directory.h"
+#include "package/run_progress.h"
 
 UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
                          std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t chunkSize,
@@ -44,16 +45,16 @@ UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const Packa
 }
 
 void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
-                  DiskFile& file, ExtractionProgress* progress) {
+                  DiskFile& file, RunProgress* progress) {
   // The decoder's output collects in a larger buffer so that the file is
   // written in few, large pieces (every write is a platform call).
   static_assert(ExtractWriteSize % ExtractChunkSize == 0);
   auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
   UnpackResult result = UnpackResult::Short;
-  if (progress) progress->FileStarted(entry);
+  if (progress) progress->FileStarted(entry.name.c_str());
   auto write = [&](const std::uint8_t* bytes, std::uint32_t count) {
     file.Write(bytes, count);
-    if (progress) progress->BytesWritten(count);
+    if (progress) progress->Advanced(count);
   };
   // Failures to read the package or to write the file are logged by the file
   // layer and abort on their own, as does the progress when it ends the run

@@ -14,6 +14,7 @@ class DiskFile;
 class Inflater;
 struct PackageDirectory;
 struct PackageEntry;
+class RunProgress;
 
 // Output is requested from the decoder in chunks of at most this size ...
 inline constexpr unsigned ExtractChunkSize = 65536;
@@ -36,26 +37,14 @@ UnpackResult UnpackEntry(BufferedReader& source, Inflater& inflater, const Packa
                          std::uint8_t* buffer, std::uint32_t bufferSize, std::uint32_t chunkSize,
                          const std::function<void(const std::uint8_t*, std::uint32_t)>& write);
 
-// Told how an extraction goes, so that a window can show it and stay alive:
-// the entry whose file is about to be written, then every piece written of it.
-// Either may abort the run (LogError), which then ends as any failing step.
-class ExtractionProgress {
- public:
-  virtual void FileStarted(const PackageEntry& entry) = 0;
-  virtual void BytesWritten(std::uint32_t count) = 0;
-
- protected:
-  ~ExtractionProgress() = default;
-};
-
 // UnpackEntry for an installation, into the open file, telling progress (when
-// given) of the file and of every piece written. A stream that is
+// given) of the entry's name and of every piece written. A stream that is
 // invalid or ends before unpackedSize bytes aborts with
 // "Lesefehler in der Datei: %s" naming the package file; an entry with a
 // recorded CRC that its bytes do not match aborts with DamagedFileText naming
 // the entry.
 void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry& entry,
-                  DiskFile& file, ExtractionProgress* progress = nullptr);
+                  DiskFile& file, RunProgress* progress = nullptr);
 
 // The folder of an entry in directory (program folder for kind 0, data folder
 // for kinds 1 and 2) and its full path; false when the path does not fit.

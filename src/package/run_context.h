@@ -11,7 +11,7 @@
 #include "package/inflater.h"
 #include "package/package_directory.h"
 
-class ExtractionProgress;
+class RunProgress;
 
 struct SetupContext {
   PackageDirectory package;      // the running program's package and the user's choices
@@ -22,5 +22,5 @@ struct SetupContext {
   PackageDirectory installed;    // the InstalledState
   bool startMenuFolderCreated = false;
   std::uint32_t programFileSize = 0;  // set when a setup copy is written; kept between runs
-  ExtractionProgress* progress = nullptr;  // told of every piece a run writes; nil for none
+  RunProgress* progress = nullptr;  // told of every piece a run does; nil for none
 };

@@ -8,6 +8,7 @@
 #include "files/log.h"
 #include "package/package_directory.h"
 #include "package/pe_image.h"
+#include "package/run_progress.h"
 
 namespace {
 
@@ -16,23 +17,31 @@ namespace {
 // a plain file copy.
 constexpr std::uint32_t ChunkSize = 256 * 1024;
 
-// Copies count bytes from the source's current position through chunk (of
-// ChunkSize bytes), adding what it writes to the checksum when one is given.
-void CopyBytes(DiskFile& source, DiskFile& target, std::uint64_t count, PeChecksum* checksum,
-               std::uint8_t* chunk) {
+// Where a copy goes: the target, the block it goes through (of ChunkSize
+// bytes) and who is told of every block written (nil for nobody).
+struct CopyTarget {
+  DiskFile& file;
+  std::uint8_t* chunk;
+  RunProgress* progress;
+};
+
+// Copies count bytes from the source's current position to the target,
+// adding what it writes to the checksum when one is given.
+void CopyBytes(DiskFile& source, CopyTarget& copy, std::uint64_t count, PeChecksum* checksum) {
   while (count > 0) {
     std::uint32_t take = std::uint32_t(std::min<std::uint64_t>(count, ChunkSize));
     // The base class's read goes to the platform, past a reader's buffer.
-    source.DiskFile::ReadExact(chunk, take);
-    target.Write(chunk, take);
-    if (checksum) checksum->Add(chunk, take);
+    source.DiskFile::ReadExact(copy.chunk, take);
+    copy.file.Write(copy.chunk, take);
+    if (checksum) checksum->Add(copy.chunk, take);
+    if (copy.progress) copy.progress->Advanced(take);
     count -= take;
   }
 }
 
-void WriteUnsignedCopy(DiskFile& source, DiskFile& target, const PeHeaders& pe,
-                       std::uint32_t offset, const std::uint8_t* header, std::uint64_t end,
-                       std::uint8_t* chunk) {
+void WriteUnsignedCopy(DiskFile& source, CopyTarget& copy, const PeHeaders& pe,
+                       std::uint32_t offset, const std::uint8_t* header, std::uint64_t end) {
+  DiskFile& target = copy.file;
   PeChecksum checksum(pe.checksumAt);
   // The headers lie in the first bytes (they were read from there), before
   // the package's directory.
@@ -43,11 +52,11 @@ void WriteUnsignedCopy(DiskFile& source, DiskFile& target, const PeHeaders& pe,
   std::memset(first + pe.securityEntryAt, 0, 8);
   target.Write(first, headersEnd);
   checksum.Add(first, headersEnd);
-  CopyBytes(source, target, offset - headersEnd, &checksum, chunk);
+  CopyBytes(source, copy, offset - headersEnd, &checksum);
   target.Write(header, HeaderSize);
   checksum.Add(header, HeaderSize);
   source.Seek(offset + HeaderSize);
-  CopyBytes(source, target, end - offset - HeaderSize, &checksum, chunk);
+  CopyBytes(source, copy, end - offset - HeaderSize, &checksum);
 
   std::uint32_t sum = checksum.Finish();
   std::uint8_t field[4] = {std::uint8_t(sum), std::uint8_t(sum >> 8), std::uint8_t(sum >> 16),
@@ -58,7 +67,7 @@ void WriteUnsignedCopy(DiskFile& source, DiskFile& target, const PeHeaders& pe,
 
 }  // namespace
 
-std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target) {
+std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target, RunProgress* progress) {
   std::uint64_t time = 0;
   source.GetTime(&time);
   std::uint64_t size = source.GetSize();
@@ -83,18 +92,19 @@ std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target) {
 
   source.Seek(0);
   auto chunk = std::make_unique<std::uint8_t[]>(ChunkSize);
+  CopyTarget copy{target, chunk.get(), progress};
   if (std::memcmp(copied, header, HeaderSize) == 0 || !pe.HasCertificateTable()) {
     // Unchanged bytes keep a signature valid, so a signed installer that is
     // no patch is copied whole, certificate table and all.
-    CopyBytes(source, target, offset, nullptr, chunk.get());
+    CopyBytes(source, copy, offset, nullptr);
     target.Write(copied, HeaderSize);
     source.Seek(offset + HeaderSize);
-    CopyBytes(source, target, size - offset - HeaderSize, nullptr, chunk.get());
+    CopyBytes(source, copy, size - offset - HeaderSize, nullptr);
   } else {
     // The header is covered by the signature: a copy that kept the table
     // would carry a broken signature. It goes unsigned instead, without the
     // table, with the security entry cleared and the checksum made anew.
-    WriteUnsignedCopy(source, target, pe, offset, copied, end, chunk.get());
+    WriteUnsignedCopy(source, copy, pe, offset, copied, end);
   }
   target.SetTime(time);
   return size;

@@ -7,13 +7,16 @@
 #include <cstdint>
 
 class DiskFile;
+class RunProgress;
 
 // Copies the open source (read directly, past any buffer of a reader, after
-// positioning) to the open target in blocks of at most 256 KiB and gives
-// the target the source's last-write time. Returns the source's size. File
+// positioning) to the open target in blocks of at most 256 KiB, telling
+// progress (when given) of every block written, and gives the target the
+// source's last-write time. Returns the source's size. File
 // failures abort with the file layer's message; a trailer that does not point
 // at a header inside the file aborts with the invalid-package line.
-std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target);
+std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target,
+                                   RunProgress* progress = nullptr);
 
 // Opens sourcePath for reading and creates targetPath, then as above. The
 // target is closed on every path; it is left incomplete when the copy failed.

@@ -13,6 +13,7 @@
 
 struct PackageDirectory;
 struct PackageEntry;
+class RunProgress;
 struct SetupContext;
 
 // Installs one package entry of the context's package: the file, the service,
@@ -30,8 +31,9 @@ void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry&
                           bool keepData);
 
 // Removes the entries of directory from the last down to entry 1, dropping
-// each record once it is removed.
-void RemoveAllEntries(PackageDirectory& directory, bool keepData);
+// each record once it is removed; progress (when given) is told of each
+// entry's name before, of its size after and of a service stop's waits.
+void RemoveAllEntries(PackageDirectory& directory, bool keepData, RunProgress* progress = nullptr);
 
 // A service of the installed state that ran when an installation run began
 // and was stopped so that its files could be replaced.
@@ -44,7 +46,9 @@ struct StoppedService {
 // now, keeping its start type, and adds each one stopped to stopped; a
 // service of that name that runs another program is left alone. Aborts with
 // "Der Dienst %s konnte nicht gestoppt werden" for one that does not stop.
-void StopInstalledServices(const PackageDirectory& installed, std::vector<StoppedService>& stopped);
+// Progress (when given) is told while a stop waits.
+void StopInstalledServices(const PackageDirectory& installed, std::vector<StoppedService>& stopped,
+                           RunProgress* progress = nullptr);
 
 // Starts again each stopped service that is still ours, running the package's
 // file of that name or its old file. One that does not start is reported

@@ -13,6 +13,7 @@
 #include "package/extraction.h"
 #include "package/package_directory.h"
 #include "package/run_context.h"
+#include "package/run_progress.h"
 #include "setup/entries.h"
 #include "system/services.h"
 #include "system/shortcuts.h"
@@ -325,7 +326,7 @@ void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry&
     EntryBaseName(old.name.c_str(), base);
     if (!EntryPath(installed, old, oldPath)) oldPath.clear();
     if (!entry.service)
-      RemoveService(installed, base.c_str(), oldPath.c_str());
+      RemoveService(installed, base.c_str(), oldPath.c_str(), context.progress);
     else if (!package.startMenuLinks || !sameStartMenu)
       RemoveServiceShortcuts(installed, base.c_str());
   }
@@ -357,7 +358,7 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
 }
 
 void RemoveEntry(const PackageDirectory& directory, const PackageEntry& entry, bool keepData,
-                 SubfolderSweep& sweep) {
+                 SubfolderSweep& sweep, RunProgress* progress = nullptr) {
   Text base, link;
   EntryBaseName(entry.name.c_str(), base);
   EntryShortcutName(entry.name.c_str(), link);
@@ -370,7 +371,7 @@ void RemoveEntry(const PackageDirectory& directory, const PackageEntry& entry, b
   if (entry.service && entry.folderKind == FolderKind::Program) {
     Text path;
     if (!EntryPath(directory, entry, path)) path.clear();
-    RemoveService(directory, base.c_str(), path.c_str());
+    RemoveService(directory, base.c_str(), path.c_str(), progress);
   }
   // Data-only files were never extracted but belong to the data folder and
   // go with it.
@@ -401,7 +402,7 @@ void ReconcileEntries(SetupContext& context) {
     int i = 1;
     while (installed.entryCount > 1 && i < installed.entryCount) {
       if (inPackage.Find(installed.entries[i]->name.c_str()) == 0) {
-        RemoveEntry(installed, *installed.entries[i], context.keepData, sweep);
+        RemoveEntry(installed, *installed.entries[i], context.keepData, sweep, context.progress);
         DropRecord(installed, i);
       } else {
         ++i;
@@ -439,19 +440,22 @@ void RemoveInstalledEntry(const PackageDirectory& directory, const PackageEntry&
   RemoveEntry(directory, entry, keepData, sweep);
 }
 
-void RemoveAllEntries(PackageDirectory& directory, bool keepData) {
+void RemoveAllEntries(PackageDirectory& directory, bool keepData, RunProgress* progress) {
   SubfolderSweep sweep;
   SweepAtEnd atEnd{sweep};
   while (directory.entryCount > 1) {
     int last = directory.entryCount - 1;
-    RemoveEntry(directory, *directory.entries[last], keepData, sweep);
+    const PackageEntry& entry = *directory.entries[last];
+    if (progress) progress->FileStarted(entry.name.c_str());
+    RemoveEntry(directory, entry, keepData, sweep, progress);
+    if (progress) progress->Advanced(entry.unpackedSize);
     directory.entries.resize(std::size_t(last));
     directory.entryCount = std::uint16_t(last);
   }
 }
 
 void StopInstalledServices(const PackageDirectory& installed,
-                           std::vector<StoppedService>& stopped) {
+                           std::vector<StoppedService>& stopped, RunProgress* progress) {
   for (int i = 1; i < installed.entryCount; ++i) {
     const PackageEntry& entry = *installed.entries[i];
     if (!entry.service || entry.folderKind != FolderKind::Program) continue;
@@ -460,7 +464,7 @@ void StopInstalledServices(const PackageDirectory& installed,
     if (!EntryPath(installed, entry, service.program) ||
         ServiceRuns(service.name.c_str(), service.program.c_str()) != ServiceOwner::Yes)
       continue;
-    switch (StopService(service.name.c_str(), AfterStop::KeepStartType)) {
+    switch (StopService(service.name.c_str(), AfterStop::KeepStartType, progress)) {
       case StopResult::Stopped:
         LogMessageF("Der Dienst %s wurde gestoppt", service.name.c_str());
         stopped.push_back(service);

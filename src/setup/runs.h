@@ -7,6 +7,7 @@
 
 struct PackageDirectory;
 struct SetupContext;
+class RunProgress;
 
 // Installs the context's package from sourcePath (the running program) with
 // the options and folders chosen in the context. True when every step ran.
@@ -14,4 +15,6 @@ bool InstallRun(SetupContext& context, const char* sourcePath);
 
 // Removes everything that installed records; removalPending is set when the
 // running program is the setup copy and has to be deleted after it ends.
-bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPending);
+// Progress (when given) is told of every entry removed and of the waits.
+bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPending,
+                  RunProgress* progress = nullptr);

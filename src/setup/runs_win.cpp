@@ -76,7 +76,7 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     // run stops on the way.
     std::vector<StoppedService> stopped;
     try {
-      StopInstalledServices(installed, stopped);
+      StopInstalledServices(installed, stopped, context.progress);
       ReconcileEntries(context);
     } catch (const AbortException&) {
       StartStoppedServices(package, stopped);
@@ -114,13 +114,14 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
   return result;
 }
 
-bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPending) {
+bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPending,
+                  RunProgress* progress) {
   ComScope com;
   bool result = false;
   const char* message = "Die Deinstallation wurde abgebrochen.";
   try {
     ComputeShortcutFolders(installed);
-    RemoveAllEntries(installed, keepData);
+    RemoveAllEntries(installed, keepData, progress);
     RemoveSetupCopy(installed, removalPending);
     if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
     RemoveFolderIfEmpty(installed.DataFolder);

@@ -13,7 +13,7 @@
 #include "controls/directory_chooser.h"
 #include "controls/message_list.h"
 #include "controls/progress_bar.h"
-#include "package/extraction.h"
+#include "package/run_progress.h"
 #include "setup/run_choices.h"
 #include "toolkit/message_loop.h"
 
@@ -60,21 +60,26 @@ class SetupWindow : public Dialog {
   const char* exePath = nullptr;
   bool built = false;
 
-  // Bytes written of the package's files during an installation run, and
-  // the file being written; below the options, left of the buttons.
+  // Bytes done of a run, and the file it works on; below the options, left
+  // of the buttons. An installation writes the package's files and the
+  // setup copy; a removal counts the installed files' sizes as it removes
+  // them.
   ProgressBar progress;
-  // While a run works, the window is served between the pieces it writes:
-  // it repaints and answers, its run buttons are disabled, and closing it
-  // asks before it stops the run.
-  class RunWatch : public ExtractionProgress {
+  enum class RunKind { Installation, Removal };
+  // While a run works, the window is served between the pieces it does and
+  // during its waits: it repaints and answers, its controls are disabled,
+  // and closing it asks before it stops the run.
+  class RunWatch : public RunProgress {
    public:
     SetupWindow* window = nullptr;
+    RunKind kind = RunKind::Installation;
     bool running = false;
     bool stopRequested = false;  // the user agreed to stop the run
     bool closeAfterRun = false;  // ... and to close the window then
     HeldQuit quit;               // a quit message that came during the run
-    void FileStarted(const PackageEntry& entry) override;
-    void BytesWritten(std::uint32_t count) override;
+    void FileStarted(const char* name) override;
+    void Advanced(std::uint64_t bytes) override;
+    void Waiting() override;
   };
   RunWatch watch;
 

@@ -6,6 +6,7 @@
 #include "controls/controls.h"
 #include "controls/message_boxes.h"
 #include "files/log.h"
+#include "files/paths.h"
 #include "files/working_folders.h"
 #include "images/skin_image_table.h"
 #include "package/package_directory.h"
@@ -13,6 +14,7 @@
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
 #include "system/removal_batch.h"
+#include "system/setup_copy.h"
 #include "system/uninstall_entry.h"
 #include "system/target_folders.h"
 #include "toolkit/draw_surface.h"
@@ -150,24 +152,39 @@ std::uint64_t PackageBytes(const PackageDirectory& package) {
   return total;
 }
 
-// Runs the installation with the window alive: the run buttons disabled (and
-// given back as they were), the progress from empty to full.
-bool WatchedInstallRun(SetupWindow& window) {
+using RunKind = SetupWindow::RunKind;
+
+// What an installation run writes: the package's files and, unless the
+// running program is the copy itself, the setup copy (as long as the program
+// file).
+std::uint64_t InstallBytes(const SetupWindow& window) {
+  std::uint64_t total = PackageBytes(Context.package);
+  Text copyPath;
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (SetupCopyPath(Context.package, copyPath) && !SameFolderPath(ExePath.c_str(), copyPath.c_str()) &&
+      GetFileAttributesExA(window.exePath, GetFileExInfoStandard, &data))
+    total += (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return total;
+}
+
+// Runs a run with the window alive: the run's controls disabled (and given
+// back as they were), the progress from empty to full of total.
+template <typename Run>
+bool WatchedRun(SetupWindow& window, RunKind kind, std::uint64_t total, Run run) {
   bool wasEnabled[std::size(RunControls)];
   for (std::size_t i = 0; i < std::size(RunControls); ++i) {
     View* control = window.FindById(RunControls[i]);
     wasEnabled[i] = control && control->enabled;
     Enable(window, RunControls[i], false);
   }
-  window.progress.Reset(PackageBytes(Context.package));
+  window.progress.Reset(total);
   window.progress.SetText("");
   window.watch.window = &window;
+  window.watch.kind = kind;
   window.watch.running = true;
   window.watch.stopRequested = false;
   window.watch.closeAfterRun = false;
-  Context.progress = &window.watch;
-  const bool succeeded = InstallRun(Context, window.exePath);
-  Context.progress = nullptr;
+  const bool succeeded = run(&window.watch);
   window.watch.running = false;
   PostHeldQuit(window.watch.quit);
   window.progress.SetText("");
@@ -181,7 +198,13 @@ void InstallPressed(SetupWindow& window) {
   // A refused folder has shown its notice; the user corrects it and presses
   // again.
   if (!ReadOptions(window)) return;
-  const bool succeeded = WatchedInstallRun(window);
+  const bool succeeded =
+      WatchedRun(window, RunKind::Installation, InstallBytes(window), [&](RunProgress* progress) {
+        Context.progress = progress;
+        const bool done = InstallRun(Context, window.exePath);
+        Context.progress = nullptr;
+        return done;
+      });
   if (window.watch.closeAfterRun) {
     window.Close();
     return;
@@ -197,8 +220,16 @@ void InstallPressed(SetupWindow& window) {
 }
 
 void RemovePressed(SetupWindow& window) {
-  bool keep = Checked(window, KeepDataId);
-  if (!UninstallRun(Context.installed, keep, Context.removalPending)) return;
+  const bool keep = Checked(window, KeepDataId);
+  const bool succeeded = WatchedRun(
+      window, RunKind::Removal, PackageBytes(Context.installed), [&](RunProgress* progress) {
+        return UninstallRun(Context.installed, keep, Context.removalPending, progress);
+      });
+  if (window.watch.closeAfterRun) {
+    window.Close();
+    return;
+  }
+  if (!succeeded) return;
   Enable(window, RemoveButtonId, false);
   SetTextById(window, MainButtonId, MainButtonText(SetupMode::Install));
   if (Context.removalPending) Enable(window, MainButtonId, false);
@@ -348,7 +379,9 @@ void SetupWindow::Command(int code, int source) {
 void SetupWindow::Close() {
   if (watch.running) {
     // Served from inside the run: it is stopped only when the user agrees.
-    AskConfirm(this, InterruptRunId, "Wollen Sie die laufende Installation abbrechen?");
+    AskConfirm(this, InterruptRunId,
+               watch.kind == RunKind::Removal ? "Wollen Sie die laufende Deinstallation abbrechen?"
+                                              : "Wollen Sie die laufende Installation abbrechen?");
     return;
   }
   // The window stays built until the program finishes: the loop ends, and
@@ -356,20 +389,26 @@ void SetupWindow::Close() {
   PostQuitMessage(0);
 }
 
-void SetupWindow::RunWatch::FileStarted(const PackageEntry& entry) {
+void SetupWindow::RunWatch::FileStarted(const char* name) {
   if (!window) return;
-  window->progress.SetText(entry.name.c_str());
-  BytesWritten(0);
+  window->progress.SetText(name);
+  Waiting();
 }
 
-void SetupWindow::RunWatch::BytesWritten(std::uint32_t count) {
+void SetupWindow::RunWatch::Advanced(std::uint64_t bytes) {
   if (!window) return;
-  window->progress.Advance(count);
-  // The window repaints and answers between the pieces of output.
+  window->progress.Advance(bytes);
+  Waiting();
+}
+
+void SetupWindow::RunWatch::Waiting() {
+  if (!window) return;
+  // The window repaints and answers between the pieces of a run.
   ServeWaiting(TimerWaitSet, quit);
   if (stopRequested) {
     stopRequested = false;
-    LogError("Die Installation wurde vom Benutzer abgebrochen");
+    LogError(kind == RunKind::Removal ? "Die Deinstallation wurde vom Benutzer abgebrochen"
+                                      : "Die Installation wurde vom Benutzer abgebrochen");
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 struct PackageDirectory;
+class RunProgress;
 
 enum class RegisterResult {
   Registered,  // created now
@@ -41,8 +42,10 @@ enum class AfterStop { ManualStart, KeepStartType };
 
 // Sends the stop request and polls 50 times, 200 ms apart (about 10 seconds);
 // once stopped, waits up to 30 seconds more for the service's process to end,
-// so that its program file is no longer in use.
-StopResult StopService(const char* serviceName, AfterStop after = AfterStop::ManualStart);
+// so that its program file is no longer in use. Progress (when given) is told
+// every few tens of milliseconds of these waits.
+StopResult StopService(const char* serviceName, AfterStop after = AfterStop::ManualStart,
+                       RunProgress* progress = nullptr);
 
 // Starts the service and polls like the stop until it runs; true when it
 // runs (also when it ran already), false when it cannot be started or stops
@@ -56,8 +59,9 @@ bool UnregisterService(const char* serviceName);
 // has start-menu links, removes its start and stop shortcuts. A service that
 // is gone counts as removed; one that runs another program stays. Aborts with
 // "Der Dienst %s konnte nicht gestoppt werden" or "... gelöscht werden".
+// Progress (when given) is told while the stop waits.
 void RemoveService(const PackageDirectory& directory, const char* serviceName,
-                   const char* programPath);
+                   const char* programPath, RunProgress* progress = nullptr);
 
 // Deletes "Start <name> Dienst.lnk" and "Stop <name> Dienst.lnk" from the
 // directory's start-menu folder; a failed deletion aborts.

@@ -3,12 +3,14 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "files/log.h"
 #include "files/paths.h"
 #include "package/package_directory.h"
+#include "package/run_progress.h"
 #include "system/service_access.h"
 #include "system/services.h"
 #include "system/shortcuts.h"
@@ -56,6 +58,31 @@ class ProcessHandle {
 constexpr DWORD ProcessExitMilliseconds = 30000;
 constexpr int StatePolls = 50;
 constexpr DWORD StatePollMilliseconds = 200;
+// A wait told to a run's progress is cut into slices this long, so that the
+// window can be served between them.
+constexpr DWORD WaitSliceMilliseconds = 40;
+
+// Waits up to milliseconds for the object to be signalled (nil: just waits),
+// telling progress (when given) after every slice.
+void WaitTold(HANDLE object, DWORD milliseconds, RunProgress* progress) {
+  if (!progress) {
+    if (object)
+      WaitForSingleObject(object, milliseconds);
+    else
+      Sleep(milliseconds);
+    return;
+  }
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    const DWORD slice = DWORD(std::min<ULONGLONG>(WaitSliceMilliseconds, end - now));
+    if (object) {
+      if (WaitForSingleObject(object, slice) != WAIT_TIMEOUT) return;
+    } else {
+      Sleep(slice);
+    }
+    progress->Waiting();
+  }
+}
 
 }  // namespace
 
@@ -187,7 +214,7 @@ ServiceOwner ServiceRuns(const char* serviceName, const char* programPath) {
   return RunsProgram(binary.c_str(), programPath) ? ServiceOwner::Yes : ServiceOwner::No;
 }
 
-StopResult StopService(const char* serviceName, AfterStop after) {
+StopResult StopService(const char* serviceName, AfterStop after, RunProgress* progress) {
   ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return StopResult::CannotStop;
   ServiceHandle service(OpenServiceA(
@@ -222,10 +249,10 @@ StopResult StopService(const char* serviceName, AfterStop after) {
                              nullptr, nullptr);
       // Bounded: a process that hangs on after its service stopped leaves its
       // file for the next press to delete.
-      if (process) WaitForSingleObject(process.get(), ProcessExitMilliseconds);
+      if (process) WaitTold(process.get(), ProcessExitMilliseconds, progress);
       return StopResult::Stopped;
     }
-    Sleep(StatePollMilliseconds);
+    WaitTold(nullptr, StatePollMilliseconds, progress);
   }
   return StopResult::CannotStop;
 }
@@ -276,7 +303,7 @@ void RemoveServiceShortcuts(const PackageDirectory& directory, const char* servi
 }
 
 void RemoveService(const PackageDirectory& directory, const char* serviceName,
-                   const char* programPath) {
+                   const char* programPath, RunProgress* progress) {
   switch (ServiceRuns(serviceName, programPath)) {
     case ServiceOwner::Missing:
       // Gone already, by an earlier run that stopped short or by someone
@@ -288,7 +315,7 @@ void RemoveService(const PackageDirectory& directory, const char* serviceName,
     case ServiceOwner::Unknown:
       LogErrorF("Der Dienst %s konnte nicht gestoppt werden", serviceName);
     case ServiceOwner::Yes: {
-      StopResult stop = StopService(serviceName);
+      StopResult stop = StopService(serviceName, AfterStop::ManualStart, progress);
       if (stop == StopResult::CannotStop)
         LogErrorF("Der Dienst %s konnte nicht gestoppt werden", serviceName);
       if (stop == StopResult::Stopped) LogMessageF("Der Dienst %s wurde gestoppt", serviceName);

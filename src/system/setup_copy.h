@@ -19,7 +19,8 @@ bool SetupShortcutPath(const PackageDirectory& directory, Text& path);
 
 // Windows only.
 // Writes the running program (the context's open source) to copyPath with the
-// header's patch flag cleared, the source's last-write time; sets
+// header's patch flag cleared, the source's last-write time, telling the
+// context's progress of its file name and every block; sets
 // programFileSize. The copy is written under copyPath + ".part" and then
 // moved over copyPath in one write-through step, so that copyPath is always a
 // whole copy (the old or the new one). File failures abort, leaving copyPath

@@ -1,12 +1,15 @@
 #include "base/windows_api.h"
 #include "system/setup_copy.h"
 
+#include <cstring>
+
 #include "files/log.h"
 #include "files/paths.h"
 #include "files/working_folders.h"
 #include "package/package_directory.h"
 #include "package/setup_copy_file.h"
 #include "package/run_context.h"
+#include "package/run_progress.h"
 #include "system/shortcuts.h"
 #include "system/target_folders.h"
 
@@ -38,7 +41,11 @@ void WriteSetupCopy(SetupContext& context, const char* copyPath) {
   std::uint64_t size = 0;
   try {
     copy.Open(OpenMode::CreateForWrite);
-    size = WriteSetupCopyStream(context.source, copy);
+    if (context.progress) {
+      const char* name = std::strrchr(copyPath, '\\');
+      context.progress->FileStarted(name ? name + 1 : copyPath);
+    }
+    size = WriteSetupCopyStream(context.source, copy, context.progress);
     copy.Close();
   } catch (const AbortException&) {
     copy.Close();

@@ -1,11 +1,14 @@
 # Builds one installer per manifest of a folder with makesetup:
 #   cmake -DMAKESETUP=... -DSTUB=setup.exe -DMANIFESTS=folder -DOUT=folder
-#         [-DEXTRA=file;file] [-DRANDOM=name] [-DICON=name] [-DLARGE=name] [-DSIGN=ON]
+#         [-DEXTRA=file;file] [-DRANDOM=name] [-DICON=name] [-DLARGE=name]
+#         [-DLARGE_SIZE=size] [-DSTORED=name] [-DSTORED_MIB=n] [-DSIGN=ON]
 #         -P build_installers.cmake
 # RANDOM names a file of 200000 random bytes made beside the sources, which
 # the compressor can only store; ICON an icon file (32 and 16 pixels) drawn
-# by ImageMagick; LARGE a file of 256 MiB of zeros made there (at once, as a
-# sparse file): a long run from a small installer.
+# by ImageMagick; LARGE a file of LARGE_SIZE (truncate's size, default 256M)
+# zeros made there (at once, as a sparse file): a long run from a small
+# installer; STORED a file of STORED_MIB (default 64) MiB of random bytes,
+# which makes an installer, and so a setup copy, that large.
 # With SIGN, each installer is also signed by osslsigncode into NAME-signed.exe
 # with a throwaway certificate made by openssl (OUT/signing/cert.pem).
 # The manifests and their sources are copied into OUT/sources first, with the
@@ -32,8 +35,21 @@ if(ICON)
     message(FATAL_ERROR "ImageMagick could not draw ${ICON}")
   endif()
 endif()
+if(STORED)
+  if(NOT STORED_MIB)
+    set(STORED_MIB 64)
+  endif()
+  math(EXPR stored_bytes "${STORED_MIB} * 1048576")
+  execute_process(COMMAND openssl rand -out "${sources}/${STORED}" ${stored_bytes} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "openssl could not make ${STORED}")
+  endif()
+endif()
 if(LARGE)
-  execute_process(COMMAND truncate -s 256M "${sources}/${LARGE}" RESULT_VARIABLE result)
+  if(NOT LARGE_SIZE)
+    set(LARGE_SIZE 256M)
+  endif()
+  execute_process(COMMAND truncate -s ${LARGE_SIZE} "${sources}/${LARGE}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "truncate could not make ${LARGE}")
   endif()

@@ -192,6 +192,19 @@ class SetupWindowTest : public ::testing::Test {
       }
     });
   }
+  // Presses button with a watcher sampling the window from before the press
+  // until the run is over; press as for Watch.
+  std::vector<WindowSample> PressWatched(std::uint16_t button, std::uint16_t press = 0) {
+    std::vector<WindowSample> samples;
+    std::atomic<bool> stop{false};
+    std::thread watcher = Watch(samples, stop, press);
+    PumpFor(100);
+    ClickControl(button);
+    PumpFor(200);
+    stop = true;
+    watcher.join();
+    return samples;
+  }
   bool Enabled(std::uint16_t id) { return window.FindById(id)->enabled != 0; }
   bool Visible(std::uint16_t id) { return window.FindById(id)->visible != 0; }
 
@@ -397,15 +410,8 @@ TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgr
   CaptureLog log;
   Open(Package("large"));
   ASSERT_TRUE(Enabled(MainButtonId));
-  std::vector<WindowSample> samples;
-  std::atomic<bool> stop{false};
   const std::int32_t desktopLinks = GetValueById(window, DesktopLinksId);
-  std::thread watcher = Watch(samples, stop, DesktopLinksId);
-  PumpFor(100);
-  ClickControl(MainButtonId);
-  PumpFor(200);
-  stop = true;
-  watcher.join();
+  const std::vector<WindowSample> samples = PressWatched(MainButtonId, DesktopLinksId);
   ASSERT_EQ(log.shown.size(), 1u);
   EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
   EXPECT_TRUE(Enabled(MainButtonId));
@@ -424,12 +430,60 @@ TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgr
     // Answered means: within the 200 ms that the platform's call waits.
     EXPECT_TRUE(samples[i].answered) << "sample " << i;
     worst = std::max<int>(worst, samples[i].milliseconds);
-    if (i > 0) EXPECT_GE(samples[i].blue, samples[i - 1].blue) << "sample " << i;
+    if (i > 0) {
+      EXPECT_GE(samples[i].blue, samples[i - 1].blue) << "sample " << i;
+    }
     during += samples[i].blue > 0 && samples[i].blue < full;
   }
   EXPECT_GE(during, 3) << "samples while the bar grew";
   RecordProperty("worst_answer_ms", worst);
   RecordProperty("samples_during_run", during);
+}
+
+// An installer as large as its files: the window stays served while the
+// setup copy is written (the bar goes on growing past the package's files,
+// which are about half of what the run writes) and during the removal, whose
+// bar grows to full as the files go.
+TEST_F(SetupWindowTest, TheSetupCopyAndTheRemovalKeepTheWindowAnswering) {
+  CaptureLog log;
+  Open(Package("stored"));
+  std::vector<WindowSample> samples = PressWatched(MainButtonId);
+  ASSERT_EQ(log.shown.size(), 1u);
+  EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
+  Text copyPath;
+  ASSERT_TRUE(SetupCopyPath(Context.package, copyPath));
+  ASSERT_TRUE(FileExists(copyPath.c_str()));
+
+  ASSERT_FALSE(samples.empty());
+  const int full = samples.back().blue;
+  EXPECT_GT(full, 150);
+  int copying = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_TRUE(samples[i].answered) << "sample " << i;
+    if (i > 0) {
+      EXPECT_GE(samples[i].blue, samples[i - 1].blue) << "sample " << i;
+    }
+    copying += samples[i].blue > full * 55 / 100 && samples[i].blue < full;
+  }
+  EXPECT_GE(copying, 2) << "samples while the setup copy was written";
+
+  samples = PressWatched(RemoveButtonId);
+  ASSERT_EQ(log.shown.size(), 2u);
+  EXPECT_EQ(log.shown[1], "Die Deinstallation wurde erfolgreich beendet.");
+  EXPECT_FALSE(FileExists(copyPath.c_str()));
+  EXPECT_FALSE(KeyExists("WinZufall"));
+  ASSERT_FALSE(samples.empty());
+  // The bar shows the installation's end until the removal starts it again.
+  std::size_t started = 0;
+  while (started < samples.size() && samples[started].blue == full) ++started;
+  EXPECT_LT(started, samples.size()) << "the removal's bar was never seen";
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_TRUE(samples[i].answered) << "removal sample " << i;
+    if (i > started) {
+      EXPECT_GE(samples[i].blue, samples[i - 1].blue) << "removal sample " << i;
+    }
+  }
+  EXPECT_EQ(samples.back().blue, full) << "the removal's bar ends full";
 }
 
 // "Schliessen" during a run asks first; agreeing stops the run as a failing
@@ -438,13 +492,7 @@ TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgr
 TEST_F(SetupWindowTest, ClosingDuringARunAsksThenStopsIt) {
   CaptureLog log;
   Open(Package("large"));
-  std::vector<WindowSample> samples;
-  std::atomic<bool> stop{false};
-  std::thread watcher = Watch(samples, stop, CloseButtonId);
-  ClickControl(MainButtonId);
-  PumpFor(200);
-  stop = true;
-  watcher.join();
+  PressWatched(MainButtonId, CloseButtonId);
   ASSERT_EQ(log.shown.size(), 1u);
   EXPECT_EQ(log.shown[0], "Die Installation wurde abgebrochen.");
   EXPECT_EQ(log.errors, std::vector<std::string>{"Die Installation wurde vom Benutzer abgebrochen"});

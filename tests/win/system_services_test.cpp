@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "files/log.h"
 #include "package/package_directory.h"
+#include "package/run_progress.h"
 #include "support/capture_log.h"
 #include "system/service_access.h"
 #include "system/services.h"
@@ -280,6 +282,47 @@ TEST_F(ServiceTest, AServiceThatIgnoresStopAbortsTheRemovalAndAMissingOneIsRemov
   RemoveService(*directory, missing.c_str(), StopsProgram.c_str());
   EXPECT_TRUE(log.errors.empty());
   EXPECT_FALSE(fixtures::Exists(startLink));
+}
+
+// A run's progress that counts the waits it is told of and stops the run at
+// the given one, as a user's "stop" does.
+class StoppingProgress : public RunProgress {
+ public:
+  explicit StoppingProgress(int stopAt) : stopAt(stopAt) {}
+  void FileStarted(const char*) override {}
+  void Advanced(std::uint64_t) override {}
+  void Waiting() override {
+    if (++waits == stopAt) LogError("abgebrochen");
+  }
+  int waits = 0;
+  int stopAt;
+};
+
+// While a stop waits, the run's progress is told again and again (so that a
+// window is served meanwhile) and can end the wait: the removal then aborts
+// with what the progress logged, the service still there; the next removal
+// with a service that obeys completes.
+TEST_F(ServiceTest, AStopThatWaitsTellsTheRunsProgressWhichCanEndIt) {
+  std::string stubborn = NewName("Slow");
+  auto directory = std::make_unique<PackageDirectory>();
+  ASSERT_EQ(RegisterService(IgnoresProgram.c_str(), stubborn.c_str()), RegisterResult::Registered);
+  StartAndWait(stubborn);
+  StoppingProgress progress(8);
+  EXPECT_THROW(RemoveService(*directory, stubborn.c_str(), IgnoresProgram.c_str(), &progress),
+               AbortException);
+  EXPECT_EQ(progress.waits, 8);
+  EXPECT_EQ(log.errors, std::vector<std::string>{"abgebrochen"});
+  EXPECT_EQ(State(stubborn), DWORD(SERVICE_RUNNING));
+  EXPECT_TRUE(Read(stubborn).found);
+
+  log.Clear();
+  std::string agent = NewName("Obeys");
+  ASSERT_EQ(RegisterService(StopsProgram.c_str(), agent.c_str()), RegisterResult::Registered);
+  StartAndWait(agent);
+  StoppingProgress patient(1 << 30);
+  RemoveService(*directory, agent.c_str(), StopsProgram.c_str(), &patient);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_FALSE(Read(agent).found);
 }
 
 // The access list AllowUsersToControl applies, walked entry by entry. Wine
