@@ -10,9 +10,9 @@ add_test(NAME win.setup_window_packages
 set_tests_properties(win.setup_window_packages PROPERTIES FIXTURES_SETUP window_packages)
 string(REPLACE "/" "\\\\" window_packages_wine "Z:${window_packages}")
 # Real clicks on the shared display; the installation writes the user's
-# start-menu folder that the run scenarios also use.
+# start-menu folder and PATH, which the run scenarios also use.
 set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED window_packages
-                     RESOURCE_LOCK "display_input;start_menu" TIMEOUT 600)
+                     RESOURCE_LOCK "display_input;start_menu;machine_path" TIMEOUT 600)
 add_dependencies(${TEST_TARGET} setup)
 target_compile_definitions(${TEST_TARGET} PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/windows_api.h"
+
+#include <shlobj.h>
 #include "support/controls_helpers.h"
 #include "files/working_folders.h"
 #include "images/skin_image_table.h"
@@ -21,6 +23,7 @@
 #include "setup/setup_modes.h"
 #include "setup/setup_window.h"
 #include "support/capture_log.h"
+#include "support/scratch_files.h"
 #include "support/ui_input.h"
 #include "system/setup_copy.h"
 #include "system/target_folders.h"
@@ -400,6 +403,121 @@ TEST_F(SetupWindowTest, ATooLongFolderStopsThePressWithItsNotice) {
   EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
   EXPECT_TRUE(FileExists(typed + "\\WinFull.exe"));
   EXPECT_FALSE(FileExists(before));
+}
+
+// Every option box and file type box, ticked alone, left out alone, all
+// together and none, through real clicks: each run's effect is read back from the platform (the
+// links and their targets in the user's or everyone's folders, the user's or
+// the machine's PATH, the file types, the data file after the removal), so a
+// box that reached another option than its own fails.
+TEST_F(SetupWindowTest, EveryBoxHasItsOwnEffect) {
+  CaptureLog log;
+  fixtures::ComScope com;
+  const std::string program = "C:\\Kaestchen\\WinFull", data = "C:\\Kaestchen\\Daten";
+  auto shell = [](int id) {
+    char path[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path);
+    return std::string(path);
+  };
+  auto linkTo = [&](const std::string& link) {
+    return fixtures::ReadLink(link).target == program + "\\WinFull.exe";
+  };
+  auto pathHas = [&](HKEY root, const char* key) {
+    char value[8192] = "";
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(root, key, "Path", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                     nullptr, value, &size) != ERROR_SUCCESS)
+      return false;
+    return (";" + std::string(value) + ";").find(";" + program + ";") != std::string::npos;
+  };
+  auto typeIsOurs = [](const char* extension) {
+    char value[100] = "";
+    DWORD size = sizeof value;
+    return RegGetValueA(HKEY_CLASSES_ROOT, extension, nullptr, RRF_RT_REG_SZ, nullptr, value,
+                        &size) == ERROR_SUCCESS &&
+           std::string(value).rfind("WinFull", 0) == 0;
+  };
+  enum Box { StartMenu, Desktop, AllUsers, AddToPath, KeepData, TypeA, TypeB, Boxes };
+  const std::uint16_t ids[Boxes] = {StartMenuLinksId, DesktopLinksId,     AllUsersId,
+                                    AddToPathId,      KeepDataId,         FirstAssociationId,
+                                    std::uint16_t(FirstAssociationId + 1)};
+  // What the platform shows after the installation: the links and PATH in
+  // the places of the users the all-users box chose, the file types, and
+  // whether anything landed in the places of the other users.
+  struct Seen {
+    bool startMenu, desktop, path, typeA, typeB, otherUsers;
+    bool operator==(const Seen& o) const {
+      return startMenu == o.startMenu && desktop == o.desktop && path == o.path &&
+             typeA == o.typeA && typeB == o.typeB && otherUsers == o.otherUsers;
+    }
+  };
+
+  Open(Package("full"));
+  std::vector<std::vector<bool>> runs;
+  runs.push_back(std::vector<bool>(Boxes, false));
+  for (int b = 0; b < Boxes; ++b) {
+    runs.push_back(std::vector<bool>(Boxes, false));
+    runs.back()[b] = true;
+  }
+  // Each box alone, and each box the only one left out: an effect that shows
+  // only beside others (all users needs links or PATH; keep data a data file
+  // to keep) shows in one of the two.
+  for (int b = 0; b < Boxes; ++b) {
+    runs.push_back(std::vector<bool>(Boxes, true));
+    runs.back()[b] = false;
+  }
+  runs.push_back(std::vector<bool>(Boxes, true));
+  for (const std::vector<bool>& ticked : runs) {
+    std::string which;
+    for (int b = 0; b < Boxes; ++b) which += ticked[b] ? '1' : '0';
+    SCOPED_TRACE(which);
+    SetTextById(window, ProgramFolderId, program.c_str());
+    SetTextById(window, DataFolderId, data.c_str());
+    for (int b = 0; b < Boxes; ++b)
+      if ((GetValueById(window, ids[b]) == 1) != ticked[b]) ClickControl(ids[b]);
+    for (int b = 0; b < Boxes; ++b) ASSERT_EQ(GetValueById(window, ids[b]) == 1, ticked[b]) << b;
+    ASSERT_EQ(TextOf(DataFolderId), data) << "a typed data folder stays";
+
+    log.shown.clear();
+    ClickControl(MainButtonId);
+    ASSERT_EQ(log.shown, std::vector<std::string>{"Die Installation wurde erfolgreich beendet."});
+    const bool all = ticked[AllUsers];
+    const std::string startMenu = shell(all ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + "\\Trelvik";
+    const std::string desktop = shell(all ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY);
+    const std::string otherMenu = shell(all ? CSIDL_PROGRAMS : CSIDL_COMMON_PROGRAMS) + "\\Trelvik";
+    const std::string otherDesktop = shell(all ? CSIDL_DESKTOPDIRECTORY : CSIDL_COMMON_DESKTOPDIRECTORY);
+    HKEY root = all ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    HKEY otherRoot = all ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const char* environment = all ? "System\\CurrentControlSet\\Control\\Session Manager\\Environment"
+                                  : "Environment";
+    const char* otherEnvironment =
+        all ? "Environment" : "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    const Seen seen{linkTo(startMenu + "\\WinFull.lnk"),
+                    linkTo(desktop + "\\WinFull.lnk"),
+                    pathHas(root, environment),
+                    typeIsOurs(".wfa"),
+                    typeIsOurs(".wfb"),
+                    linkTo(otherMenu + "\\WinFull.lnk") || linkTo(otherDesktop + "\\WinFull.lnk") ||
+                        pathHas(otherRoot, otherEnvironment)};
+    const Seen expected{ticked[StartMenu], ticked[Desktop], ticked[AddToPath],
+                        ticked[TypeA],     ticked[TypeB],   false};
+    EXPECT_TRUE(seen == expected)
+        << "seen " << seen.startMenu << seen.desktop << seen.path << seen.typeA << seen.typeB
+        << seen.otherUsers;
+    EXPECT_TRUE(fixtures::Exists(data + "\\daten.dat"));
+
+    log.shown.clear();
+    ClickControl(RemoveButtonId);
+    ASSERT_EQ(log.shown, std::vector<std::string>{"Die Deinstallation wurde erfolgreich beendet."});
+    EXPECT_FALSE(fixtures::Exists(program));
+    EXPECT_FALSE(typeIsOurs(".wfa") || typeIsOurs(".wfb"));
+    EXPECT_FALSE(pathHas(root, environment));
+    // Only "Daten nicht löschen/überschreiben" keeps the data file.
+    EXPECT_EQ(fixtures::Exists(data + "\\daten.dat"), ticked[KeepData]);
+    DeleteFileA((data + "\\daten.dat").c_str());
+    RemoveDirectoryA(data.c_str());
+    RemoveDirectoryA("C:\\Kaestchen");
+  }
 }
 
 // A long run keeps the window alive: it answers within 200 ms throughout,
