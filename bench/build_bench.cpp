@@ -6,7 +6,9 @@
 //
 // The input is real machine code: the shared libraries of this system, read
 // in path order and cut into 12 files of equal size. Both builds must give
-// the same bytes; the package's streams are compared in size with gzip's.
+// the same bytes; the package's streams are compared in size with gzip's, the
+// parallel build's peak memory with its bound (64 MiB plus the largest file's
+// compressed size).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -100,7 +102,14 @@ bool WriteInputs(const fs::path& folder, std::uint64_t megabytes) {
 void Bench(std::uint64_t megabytes) {
   fs::path folder = fs::temp_directory_path() / ("build_bench_" + std::to_string(getpid()));
   fs::create_directories(folder);
-  if (!WriteInputs(folder, megabytes)) {
+  // The inputs are written by a child of their own: a process's peak memory
+  // counts what its parent held when it forked, so this process stays small
+  // for the measured ones.
+  pid_t writer = fork();
+  if (writer == 0) _exit(WriteInputs(folder, megabytes) ? 0 : 1);
+  int written = 0;
+  waitpid(writer, &written, 0);
+  if (!WIFEXITED(written) || WEXITSTATUS(written) != 0) {
     std::printf("%llu MB: not enough library data on this system\n", (unsigned long long)megabytes);
     fs::remove_all(folder);
     return;
@@ -148,16 +157,31 @@ void Bench(std::uint64_t megabytes) {
       continue;
     }
     bool same = ReadAll(folder / "one" / "Bench.exe") == ReadAll(folder / "all" / "Bench.exe");
+    // The memory bound: 64 MiB plus the largest file's compressed size, as
+    // makesetup list shows it.
+    Measure({MAKESETUP_PATH, "list", (folder / "all" / "Bench.exe").string()}, log);
+    std::uint64_t largest = 0;
+    {
+      std::ifstream listing(log);
+      for (std::string line; std::getline(listing, line);) {
+        std::size_t packed = line.find(" packed ");
+        if (packed == std::string::npos) continue;
+        std::size_t start = line.find_last_not_of("0123456789", packed - 1) + 1;
+        largest = std::max<std::uint64_t>(largest, std::stoull(line.substr(start, packed - start)));
+      }
+    }
+    long boundKilobytes = long(65536 + largest / 1024);
     double streams = double(fs::file_size(folder / "all" / "Bench.exe") - overhead);
     double peerStreams = double(fs::file_size(folder / "peer.gz") - FileCount * 18);
     std::printf("  level %2d  libdeflate-gzip 1 thread %7.2f s %7ld KB | makesetup -j1 %7.2f s %7ld KB"
                 " | makesetup %7.2f s %7ld KB (%s) | speed %.2fx one thread, %.2fx gzip"
-                " | size %.3f%% of gzip's | -j1 and parallel %s\n",
+                " | size %.3f%% of gzip's | -j1 and parallel %s | memory bound %ld KB, parallel peak %s\n",
                 level, peer.seconds, peer.peakKilobytes, one.seconds, one.peakKilobytes, all.seconds,
                 all.peakKilobytes,
                 threads == std::string::npos ? "?" : summary.substr(threads, summary.find(')') - threads).c_str(),
                 one.seconds / all.seconds, peer.seconds / all.seconds, 100.0 * streams / peerStreams,
-                same ? "identical" : "DIFFER");
+                same ? "identical" : "DIFFER", boundKilobytes,
+                all.peakKilobytes <= boundKilobytes ? "within" : "OVER");
   }
   fs::remove_all(folder);
 }

@@ -10,7 +10,10 @@
 // bytes with any number of threads: nothing but the manifest, the files and
 // their times goes into the package. Before the rename, every stream is read
 // back from the written file and decoded with the setup's own decoder (on
-// every core again): what the setup could not unpack is never shipped.
+// every core again): what the setup could not unpack is never shipped. The
+// check values that the setup verifies each file against are taken in that
+// pass, from the bytes just compared, so no pass of its own reads the
+// sources.
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,12 +164,13 @@ std::optional<std::uint64_t> SourceDateEpoch() {
 }
 
 // Decodes every carried file's stream from the written installer with the
-// setup's decoder and compares it with the source, files spread over threads.
-// Returns the index in layout.files of the first file that does not come
-// back, or -1.
+// setup's decoder and compares it with the source, files spread over threads;
+// takes each file's check value on the way, from the bytes just compared
+// (crcs, by index in layout.files). Returns the index in layout.files of the
+// first file that does not come back, or -1.
 int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& layout,
                            std::uint64_t dataStart, const std::vector<MappedFile>& sources,
-                           unsigned threads) {
+                           unsigned threads, std::vector<std::uint32_t>& crcs) {
   std::vector<std::size_t> files;
   std::vector<std::uint64_t> offsets;
   std::uint64_t offset = dataStart;
@@ -176,20 +180,28 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
     offsets.push_back(offset);
     offset += layout.files[i].streamSize;
   }
+  crcs.assign(layout.files.size(), 0);
   std::vector<char> good(files.size(), 0);
   std::atomic<std::size_t> next{0};
   auto work = [&]() {
     for (std::size_t k; (k = next++) < files.size();) {
       const MappedFile& source = sources[files[k]];
+      Crc32 crc;
       try {
         BufferedReader reader;
         reader.OpenBufferedFile(installer.c_str());
         reader.Seek(offsets[k]);
+        // The pages of what was compared are given back at once, so the
+        // check holds little of any file however big.
         good[k] = StreamDecodesTo(reader, source.Data(), source.Size(),
-                                  [&](std::uint64_t at, std::uint64_t count) { source.Release(at, count); });
+                                  [&](std::uint64_t at, std::uint64_t count) {
+                                    crc.Add(source.Data() + at, count);
+                                    source.Release(at, count);
+                                  });
       } catch (const AbortException&) {
         good[k] = 0;
       }
+      crcs[files[k]] = crc.Value();
     }
   };
   if (threads > files.size()) threads = unsigned(files.size());
@@ -289,16 +301,6 @@ int RunBuild(const std::vector<std::string>& arguments) {
     SetErrorPlace(manifest.PlaceOfFile(i, "source"));
     sources[i].Open(manifest.files[i].source);
     file.unpackedSize = std::uint32_t(sources[i].Size());
-    // Taken a piece at a time, each piece's pages given back at once: the
-    // compressor reads them again from the page cache, and the build's
-    // memory stays bounded however big the file is.
-    Crc32 crc;
-    for (std::uint64_t at = 0; at < sources[i].Size(); at += PieceSize) {
-      std::uint64_t count = std::min(PieceSize, sources[i].Size() - at);
-      crc.Add(sources[i].Data() + at, count);
-      sources[i].Release(at, count);
-    }
-    integrity.entryCrc[i + 1] = crc.Value();
     if (!manifest.files[i].hasTime) {
       file.fileTime = sources[i].Time();
       if (latest && file.fileTime > *latest) file.fileTime = *latest;
@@ -322,12 +324,12 @@ int RunBuild(const std::vector<std::string>& arguments) {
     const std::uint64_t room = 0xFFFFFFFFull - stubBytes.size() - layout.skin.size();
     // Peak memory stays within 64 MiB plus the largest file's stream: besides
     // the threads' work the process holds the stub, the skin block and about
-    // 13 MiB of its own (measured: libraries, the embedded default skin, the
-    // stub's resources being rebuilt).
+    // 7 MiB of its own (measured: the pages of the program and its libraries,
+    // the embedded default skin, the manifest).
     DeflateOptions deflate;
     deflate.level = options.level;
     deflate.threads = options.threads;
-    std::uint64_t held = stubBytes.size() + layout.skin.size() + (13u << 20);
+    std::uint64_t held = stubBytes.size() + layout.skin.size() + (7u << 20);
     deflate.memory = held < (64u << 20) ? (64u << 20) - held : 0;
     // Pieces arrive in file order, each for PieceSize bytes of its file.
     BuildProgress progress;
@@ -348,12 +350,15 @@ int RunBuild(const std::vector<std::string>& arguments) {
                  });
     progress.FinishFile();
     // What the setup cannot unpack must never be shipped.
+    std::vector<std::uint32_t> crcs;
     int failed = FirstStreamNotDecoding(temporary.path, layout, stubBytes.size() + layout.skin.size(),
-                                        sources, threadsUsed ? threadsUsed : 1);
+                                        sources, threadsUsed ? threadsUsed : 1, crcs);
     if (failed >= 0)
       Fail(manifest.PlaceOfFile(std::size_t(failed), "source") + manifest.files[std::size_t(failed)].source +
            ": the setup's decoder does not give back this file from its compressed data; no installer was written");
     for (MappedFile& source : sources) source.Close();
+    for (std::size_t i = 0; i < layout.files.size(); ++i)
+      if (layout.files[i].folderKind != FolderKind::DataOnly) integrity.entryCrc[i + 1] = crcs[i];
     CheckLayout(manifest, layout, stubBytes.size());
     writer.Finish(layout, &integrity);
     out.Close();

@@ -1,11 +1,5 @@
 #include "mapped_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "files/disk_file.h"
@@ -38,28 +32,21 @@ void MappedFile::Open(const std::string& path) {
   if (size > 0xFFFFFFFFull)
     Fail(ErrorPlace() + path + ": 4 GiB or larger, but a package holds files below 4 GiB");
   if (size == 0) return;
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) Fail(ErrorPlace() + "cannot open " + path + ": " + std::strerror(errno));
-  void* mapped = mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-  int error = errno;
-  ::close(descriptor);
-  if (mapped == MAP_FAILED) Fail(ErrorPlace() + "cannot read " + path + ": " + std::strerror(error));
-  data = static_cast<std::uint8_t*>(mapped);
-  madvise(data, std::size_t(size), MADV_SEQUENTIAL);
+  data = Map(path, size);
 }
 
 void MappedFile::Release(std::uint64_t offset, std::uint64_t count) const {
   if (!data || count == 0) return;
   // Whole pages only: the pages at the ends may hold bytes of neighbours.
-  const std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
+  const std::uint64_t page = PageSize();
   std::uint64_t begin = (offset + page - 1) / page * page;
   std::uint64_t end = offset + count == size ? (size + page - 1) / page * page
                                              : (offset + count) / page * page;
-  if (end > begin) madvise(data + begin, std::size_t(end - begin), MADV_DONTNEED);
+  if (end > begin) Discard(data + begin, end - begin);
 }
 
 void MappedFile::Close() {
-  if (data) munmap(data, std::size_t(size));
+  if (data) Unmap(data, size);
   data = nullptr;
   size = 0;
 }

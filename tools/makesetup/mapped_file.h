@@ -3,6 +3,10 @@
 // each piece of them once. The mapping's pages of a piece are given back once
 // the piece is compressed (Release), so resident memory stays bounded however
 // big the file is.
+//
+// The rules (sizes, page rounding, errors) are in mapped_file.cpp; the
+// platform's mapping calls in mapped_file_posix.cpp (mmap, madvise) and
+// mapped_file_win.cpp (a file-mapping view; pages leave the working set).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +37,14 @@ class MappedFile {
   void Close();
 
  private:
+  // The platform's part: maps size (> 0) bytes of path read-only or fails
+  // with the reason; unmaps; takes whole pages [begin, begin + count) out of
+  // the process; the page size.
+  static std::uint8_t* Map(const std::string& path, std::uint64_t size);
+  static void Unmap(std::uint8_t* data, std::uint64_t size);
+  static void Discard(std::uint8_t* begin, std::uint64_t count);
+  static std::uint64_t PageSize();
+
   std::uint8_t* data = nullptr;
   std::uint64_t size = 0;
   std::uint64_t time = 0;

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -23,6 +24,15 @@ const std::uint8_t EmptyStream[] = {0x03, 0x00};
 // The stored block of length 0 that ends every piece but a file's last,
 // after its three header bits: LEN 0, NLEN 0xFFFF.
 const std::uint8_t EmptyStoredLengths[] = {0x00, 0x00, 0xFF, 0xFF};
+// What joining adds at most: one byte for the stored block's header bits and
+// its four length bytes.
+constexpr std::size_t JoinedPieceGrowth = 1 + sizeof EmptyStoredLengths;
+// A piece's buffer: libdeflate's bound for PieceSize bytes at any level and
+// what joining adds.
+std::size_t SlotCapacity() {
+  static const std::size_t capacity = libdeflate_deflate_compress_bound(nullptr, PieceSize) + JoinedPieceGrowth;
+  return capacity;
+}
 
 struct Piece {
   std::size_t file;
@@ -36,16 +46,22 @@ struct Piece {
 // with Z_BLOCK and tells how many bits of the last byte it did not use; the
 // decoded bytes are compared with the piece on the way, so a piece is checked
 // against an independent decoder before it is joined.
-void EndWithoutFinalBlock(std::vector<std::uint8_t>& stream, const std::uint8_t* original,
-                          std::uint64_t size) {
+// Clears the final-block bit of a piece's stream (size bytes at stream) and
+// appends an empty stored block; returns the new size, at most
+// JoinedPieceGrowth more. The block boundaries come from zlib's inflate,
+// which stops at each with Z_BLOCK and tells how many bits of the last byte it
+// did not use; the decoded bytes are compared with the piece on the way, so a
+// piece is checked against an independent decoder before it is joined.
+std::size_t EndWithoutFinalBlock(std::uint8_t* stream, std::size_t size, const std::uint8_t* original,
+                                 std::uint64_t originalSize) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) Fail("cannot start zlib's inflate");
   struct End {
     z_stream& z;
     ~End() { inflateEnd(&z); }
   } end{z};
-  z.next_in = stream.data();
-  z.avail_in = uInt(stream.size());
+  z.next_in = stream;
+  z.avail_in = uInt(size);
   std::uint64_t finalHeader = 0;  // bit position of the latest block header
   int paddingBits = -1;           // unused bits of the last byte, once the final block ended
   std::uint64_t produced = 0;
@@ -55,20 +71,20 @@ void EndWithoutFinalBlock(std::vector<std::uint8_t>& stream, const std::uint8_t*
     z.avail_out = sizeof out;
     int result = inflate(&z, Z_BLOCK);
     std::uint64_t got = sizeof out - z.avail_out;
-    if (got > size - produced || std::memcmp(out, original + produced, std::size_t(got)) != 0)
+    if (got > originalSize - produced || std::memcmp(out, original + produced, std::size_t(got)) != 0)
       Fail("a compressed piece does not decode to its data");
     produced += got;
     if (result == Z_STREAM_END) break;
     if (result != Z_OK) Fail("a compressed piece is no valid deflate stream");
     if (z.data_type & 128) {
-      std::uint64_t bit = std::uint64_t(z.next_in - stream.data()) * 8 - (z.data_type & 7);
+      std::uint64_t bit = std::uint64_t(z.next_in - stream) * 8 - (z.data_type & 7);
       if (z.data_type & 64)
         paddingBits = z.data_type & 7;
       else
         finalHeader = bit;
     }
   }
-  if (produced != size || z.avail_in != 0 || paddingBits < 0)
+  if (produced != originalSize || z.avail_in != 0 || paddingBits < 0)
     Fail("a compressed piece does not decode to its data");
   std::uint8_t& header = stream[std::size_t(finalHeader / 8)];
   std::uint8_t finalBit = std::uint8_t(1u << (finalHeader % 8));
@@ -76,74 +92,142 @@ void EndWithoutFinalBlock(std::vector<std::uint8_t>& stream, const std::uint8_t*
   header &= std::uint8_t(~finalBit);
   // The stored block's three header bits (all zero) go into the padding when
   // it has room, else into one more byte; its lengths start at the next byte.
-  stream.back() &= std::uint8_t(0xFF >> paddingBits);
-  if (paddingBits < 3) stream.push_back(0);
-  stream.insert(stream.end(), EmptyStoredLengths, EmptyStoredLengths + sizeof EmptyStoredLengths);
+  stream[size - 1] &= std::uint8_t(0xFF >> paddingBits);
+  if (paddingBits < 3) stream[size++] = 0;
+  std::memcpy(stream + size, EmptyStoredLengths, sizeof EmptyStoredLengths);
+  return size + sizeof EmptyStoredLengths;
 }
+
+// The bytes of one compressor at the level: libdeflate's whole allocation
+// (for levels 10 to 12 mostly the near-optimal parser's match cache, which a
+// piece may fill entirely). Learned from the library itself by counting what
+// one compressor asks for, so that the budget holds for any version of it.
+// The library takes a new allocator only while no compressor exists, so this
+// runs before the workers start, on the calling thread alone.
+std::size_t CountedBytes = 0;
+void* CountingMalloc(std::size_t size) {
+  CountedBytes += size;
+  return std::malloc(size);
+}
+
+std::uint64_t CompressorBytes(int level) {
+  CountedBytes = 0;
+  libdeflate_set_memory_allocator(CountingMalloc, std::free);
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  libdeflate_set_memory_allocator(std::malloc, std::free);
+  if (!compressor) Fail("cannot start the compressor");
+  libdeflate_free_compressor(compressor);
+  return CountedBytes;
+}
+
+// A compressed piece's buffer. Buffers are kept and reused: the pages that a
+// buffer has been written to stay with the process (highWater of them), the
+// rest of its capacity is never touched unless a piece needs it.
+struct Slot {
+  std::unique_ptr<std::uint8_t[]> bytes;  // not zeroed: only what is written counts
+  std::size_t highWater = 0;
+};
 
 class PieceCompressor {
  public:
-  explicit PieceCompressor(int level)
-      : compressor(libdeflate_alloc_compressor(level)),
-        capacity(compressor ? libdeflate_deflate_compress_bound(compressor, PieceSize) : 0),
-        scratch(new std::uint8_t[capacity]) {
+  explicit PieceCompressor(int level) : compressor(libdeflate_alloc_compressor(level)) {
     if (!compressor) Fail("cannot start the compressor");
   }
   ~PieceCompressor() { libdeflate_free_compressor(compressor); }
   PieceCompressor(const PieceCompressor&) = delete;
   PieceCompressor& operator=(const PieceCompressor&) = delete;
 
-  std::vector<std::uint8_t> Compress(const MappedFile& file, const Piece& piece) {
-    if (piece.size == 0) return std::vector<std::uint8_t>(EmptyStream, EmptyStream + sizeof EmptyStream);
+  // Compresses piece into out (SlotCapacity() bytes) and returns the size.
+  std::size_t Compress(const MappedFile& file, const Piece& piece, std::uint8_t* out) {
+    if (piece.size == 0) {
+      std::memcpy(out, EmptyStream, sizeof EmptyStream);
+      return sizeof EmptyStream;
+    }
     const std::uint8_t* data = file.Data() + piece.offset;
-    std::size_t size = libdeflate_deflate_compress(compressor, data, std::size_t(piece.size),
-                                                   scratch.get(), capacity);
+    std::size_t size = libdeflate_deflate_compress(compressor, data, std::size_t(piece.size), out,
+                                                   SlotCapacity() - JoinedPieceGrowth);
     if (size == 0) Fail("compression failed");
-    std::vector<std::uint8_t> stream(scratch.get(), scratch.get() + size);
-    if (!piece.lastOfFile) EndWithoutFinalBlock(stream, data, piece.size);
+    if (!piece.lastOfFile) size = EndWithoutFinalBlock(out, size, data, piece.size);
     file.Release(piece.offset, piece.size);
-    return stream;
+    return size;
   }
 
  private:
   libdeflate_compressor* compressor;
-  std::size_t capacity;
-  std::unique_ptr<std::uint8_t[]> scratch;  // not zeroed: only what is written counts
 };
 
 // The pieces in output order, shared by the workers and the writer, and the
-// count of threads that the memory budget admits.
+// memory their work holds.
+//
+// reserved counts what the process may hold for the work at this moment, an
+// upper bound of it: per working thread its compressor and the piece it reads
+// (PieceSize of mapped pages), per buffer the pages it has been written to,
+// and for each buffer being filled the rest of its capacity. A thread starts,
+// and a piece is taken, only when its share fits the budget (the memory given
+// plus the largest stream written so far); one piece at a time always may, so
+// that any build finishes.
 class PieceQueue {
  public:
   PieceQueue(std::vector<Piece> pieces, std::size_t files, const DeflateOptions& options)
       : pieces(std::move(pieces)),
         results(this->pieces.size()),
         streamSizes(files),
-        threadMemory(ThreadMemory(options.level)),
+        threadMemory(CompressorBytes(options.level) + PieceSize),
         memory(options.memory),
         threads(options.threads) {}
 
   // Whether a worker may start its compressor: waits until the budget admits
-  // one more, or there is nothing left to do (false).
+  // it with a buffer to fill, or there is nothing left to do (false).
   bool Admit() {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return stopped || next == pieces.size() || active < Admitted(); });
+    changed.wait(lock, [&] {
+      return stopped || next == pieces.size() ||
+             (active < threads && (active == 0 || Fits(threadMemory + SlotCapacity())));
+    });
     if (stopped || next == pieces.size()) return false;
     ++active;
+    reserved += threadMemory;
     if (active > mostActive) mostActive = active;
     return true;
   }
-  // The next piece for a worker, or nothing when all are taken or the build
-  // stopped; waits while the writer is too far behind.
-  std::optional<std::size_t> Take() {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return stopped || next == pieces.size() || next < written + 2 * active; });
-    if (stopped || next == pieces.size()) return std::nullopt;
-    return next++;
-  }
-  void Done(std::size_t index, std::vector<std::uint8_t> stream) {
+  // A worker that admitted itself ends.
+  void Leave() {
     std::lock_guard<std::mutex> lock(mutex);
-    results[index] = std::move(stream);
+    --active;
+    reserved -= threadMemory;
+    changed.notify_all();
+  }
+
+  struct Work {
+    std::size_t index;
+    std::size_t slot;
+    std::uint8_t* out;
+  };
+  // The next piece for a worker and the buffer to compress it into, or
+  // nothing when all are taken or the build stopped. Waits while the writer
+  // is two pieces per thread behind, or while the buffer does not fit.
+  std::optional<Work> Take() {
+    std::unique_lock<std::mutex> lock(mutex);
+    std::size_t slot = 0;
+    changed.wait(lock, [&] {
+      if (stopped || next == pieces.size()) return true;
+      if (next >= written + 2 * active) return false;
+      slot = FreeSlot();
+      return next == written || Fits(SlotCapacity() - slots[slot].highWater);
+    });
+    if (stopped || next == pieces.size()) return std::nullopt;
+    Slot& chosen = slots[slot];
+    if (!chosen.bytes) chosen.bytes.reset(new std::uint8_t[SlotCapacity()]);
+    busy[slot] = true;
+    reserved += SlotCapacity() - chosen.highWater;
+    return Work{next++, slot, chosen.bytes.get()};
+  }
+  void Done(const Work& work, std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Slot& slot = slots[work.slot];
+    if (size > slot.highWater) slot.highWater = size;
+    reserved -= SlotCapacity() - slot.highWater;
+    results[work.index] = {work.slot, size};
     changed.notify_all();
   }
   void Failed(std::exception_ptr error) {
@@ -158,19 +242,20 @@ class PieceQueue {
     changed.notify_all();
   }
   // The stream of piece index, once it is done; rethrows a worker's failure.
-  std::vector<std::uint8_t> Result(std::size_t index) {
+  // The bytes stay valid until Written(index).
+  std::pair<const std::uint8_t*, std::size_t> Result(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [&] { return failure || results[index].has_value(); });
     if (failure) std::rethrow_exception(failure);
-    std::vector<std::uint8_t> stream = std::move(*results[index]);
-    results[index].reset();
-    return stream;
+    return {slots[results[index]->first].bytes.get(), results[index]->second};
   }
-  void Written(std::size_t index, std::size_t count) {
+  void Written(std::size_t index) {
     std::lock_guard<std::mutex> lock(mutex);
     std::uint64_t& size = streamSizes[pieces[index].file];
-    size += count;
+    size += results[index]->second;
     if (size > largestStream) largestStream = size;
+    busy[results[index]->first] = false;
+    results[index].reset();
     ++written;
     changed.notify_all();
   }
@@ -179,19 +264,32 @@ class PieceQueue {
   unsigned MostActive() const { return mostActive; }
 
  private:
-  // Threads within the budget; always one, so that any build can finish.
-  unsigned Admitted() const {
-    std::uint64_t fit = (memory + largestStream) / threadMemory;
-    if (fit < 1) fit = 1;
-    return fit < threads ? unsigned(fit) : threads;
+  bool Fits(std::uint64_t more) const { return reserved + more <= memory + largestStream; }
+  // A buffer that no piece holds, preferring one already written to (its
+  // pages are counted already); a new one when all are held.
+  std::size_t FreeSlot() {
+    std::size_t fresh = slots.size();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (busy[i]) continue;
+      if (slots[i].highWater > 0) return i;
+      fresh = i;
+    }
+    if (fresh == slots.size()) {
+      slots.emplace_back();
+      busy.push_back(false);
+    }
+    return fresh;
   }
 
   std::vector<Piece> pieces;
-  std::vector<std::optional<std::vector<std::uint8_t>>> results;
+  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> results;  // slot, size
+  std::vector<Slot> slots;
+  std::vector<bool> busy;
   std::vector<std::uint64_t> streamSizes;  // written so far, per file
   std::uint64_t largestStream = 0;
   std::uint64_t threadMemory;
   std::uint64_t memory;
+  std::uint64_t reserved = 0;
   unsigned threads;
   unsigned active = 0;
   unsigned mostActive = 0;
@@ -208,13 +306,6 @@ class PieceQueue {
 unsigned DefaultThreadCount() {
   unsigned cores = std::thread::hardware_concurrency();
   return cores ? cores : 1;
-}
-
-std::uint64_t ThreadMemory(int level) {
-  // Measured: libdeflate's compressor touches about 6.5 MiB at levels 10 to
-  // 12 (its near-optimal parser's match cache) and below 1 MiB at the others.
-  std::uint64_t compressor = level >= 10 ? (13u << 19) : (1u << 20);
-  return compressor + 3 * PieceSize;
 }
 
 unsigned DeflateFiles(const std::vector<const MappedFile*>& files, const DeflateOptions& options,
@@ -234,16 +325,17 @@ unsigned DeflateFiles(const std::vector<const MappedFile*>& files, const Deflate
   PieceQueue queue(std::move(pieces), files.size(), options);
 
   auto work = [&]() {
+    if (!queue.Admit()) return;
     try {
-      if (!queue.Admit()) return;
       PieceCompressor compressor(options.level);
-      while (std::optional<std::size_t> index = queue.Take()) {
-        const Piece& piece = queue[*index];
-        queue.Done(*index, compressor.Compress(*files[piece.file], piece));
+      while (std::optional<PieceQueue::Work> work = queue.Take()) {
+        const Piece& piece = queue[work->index];
+        queue.Done(*work, compressor.Compress(*files[piece.file], piece, work->out));
       }
     } catch (...) {
       queue.Failed(std::current_exception());
     }
+    queue.Leave();
   };
   std::vector<std::thread> workers;
   struct Join {
@@ -257,9 +349,9 @@ unsigned DeflateFiles(const std::vector<const MappedFile*>& files, const Deflate
   for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
 
   for (std::size_t index = 0; index < queue.Count(); ++index) {
-    std::vector<std::uint8_t> stream = queue.Result(index);
-    sink(queue[index].file, stream.data(), stream.size());
-    queue.Written(index, stream.size());
+    auto [bytes, count] = queue.Result(index);
+    sink(queue[index].file, bytes, count);
+    queue.Written(index);
   }
   return queue.MostActive();
 }

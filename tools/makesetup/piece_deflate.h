@@ -12,12 +12,13 @@
 //
 // The calling thread receives the compressed pieces in file order as soon as
 // a piece and every one before it are done, and writes them out; at most two
-// pieces per thread are held at any time. What a thread costs is mostly its
-// compressor (libdeflate's strongest levels keep a match cache of several
-// megabytes), so threads are started only as far as the memory budget
-// allows: the budget given, plus the largest compressed size of one file seen
-// so far, which the writer may hold anyway. A build therefore stays within
-// that memory whatever the size and number of its files.
+// pieces per thread are held at any time, in buffers that are reused, so that
+// the heap does not grow from pieces of changing sizes. What a thread costs is
+// mostly its compressor (libdeflate's strongest levels keep a match cache of
+// several megabytes), so threads are started, and pieces taken, only as far as
+// the memory budget allows: the budget given, plus the largest compressed size
+// of one file seen so far, which the writer may hold anyway. A build therefore
+// stays within that memory whatever the size and number of its files.
 #pragma once
 
 #include <cstddef>
@@ -37,10 +38,6 @@ struct DeflateOptions {
   unsigned threads = 1;      // at most this many, at least 1
   std::uint64_t memory = 0;  // bytes the threads' work may take besides the largest file's stream
 };
-
-// What one thread may hold at the level: its compressor, its output buffer
-// and two compressed pieces.
-std::uint64_t ThreadMemory(int level);
 
 // Compresses every file and hands the stream of each, piece by piece, to sink
 // on the calling thread. An empty file gets the stream of one empty
