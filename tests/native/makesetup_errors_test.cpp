@@ -431,7 +431,7 @@ TEST_F(MakesetupErrors, HelpAndVersion) {
       {"help", "  makesetup skin-dump SKIN.bin DIR\n"},
       {"help build", "usage: makesetup build MANIFEST.toml -o OUT.exe"},
       {"build --help", "--level N"},
-      {"list --help", "usage: makesetup list SETUP.exe\n"},
+      {"list --help", "usage: makesetup list [--tree] SETUP.exe\n"},
       {"extract x.exe -h", "usage: makesetup extract SETUP.exe DIR\n"},
       {"skin-dump --help", "usage: makesetup skin-dump SKIN.bin DIR\n"},
   };
