@@ -12,9 +12,11 @@
 #include "base/windows_api.h"
 #include "package/package_directory.h"
 #include "setup/setup_window.h"
-#include "system/target_folders.h"
+#include "support/registry_values.h"
 #include "support/ui_input.h"
 #include "support/win_helpers.h"
+#include "support/window_waits.h"
+#include "system/target_folders.h"
 
 namespace {
 
@@ -32,47 +34,6 @@ const char UninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 
 std::string TextOf(const std::string& line) { return line.size() > 22 ? line.substr(22) : ""; }
 
-struct Found {
-  DWORD process;
-  const char* className;
-  HWND window;
-};
-
-BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
-  auto* found = reinterpret_cast<Found*>(parameter);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[32] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (process == found->process && IsWindowVisible(window) && lstrcmpA(name, found->className) == 0) {
-    found->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A visible window of the class that belongs to the process, waiting up to
-// about the given time; nil when none appeared.
-HWND WaitForWindow(DWORD process, const char* className, unsigned milliseconds = 30000) {
-  for (unsigned waited = 0; waited <= milliseconds; waited += 100) {
-    Found found{process, className, nullptr};
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&found));
-    if (found.window) return found.window;
-    Sleep(100);
-  }
-  return nullptr;
-}
-
-bool WaitUntilGone(DWORD process, const char* className, unsigned milliseconds = 10000) {
-  for (unsigned waited = 0; waited <= milliseconds; waited += 100) {
-    Found found{process, className, nullptr};
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&found));
-    if (!found.window) return true;
-    Sleep(100);
-  }
-  return false;
-}
-
 // Clicks a point given in the window's inner coordinates (inside its 2-pixel
 // frame, as the templates give them).
 void ClickInside(HWND window, int x, int y) {
@@ -81,20 +42,11 @@ void ClickInside(HWND window, int x, int y) {
   ClickAt(outer.left + 2 + x, outer.top + 2 + y);
 }
 
-bool KeyExists(const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+bool KeyExists(const std::string& path) { return RegistryKeyExists(HKEY_LOCAL_MACHINE, path); }
 
 std::string StringValue(const std::string& path, const char* name) {
-  char value[600] = {};
-  DWORD size = sizeof value - 1;
-  if (RegGetValueA(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
-      ERROR_SUCCESS)
-    return "";
-  return value;
+  RegistryValue value = ReadRegistryValue(HKEY_LOCAL_MACHINE, path, name);
+  return value.present && value.type == REG_SZ ? RegistryText(value) : "";
 }
 
 class SetupWindowRun : public ::testing::Test {

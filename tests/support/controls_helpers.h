@@ -9,6 +9,7 @@
 #include "base/windows_api.h"
 #include "controls/controls.h"
 #include "controls/dialog.h"
+#include "support/dc_pixels.h"
 #include "support/ui_input.h"
 #include "toolkit/colours.h"
 
@@ -29,28 +30,13 @@ class ScreenArea {
   ScreenArea(int left, int top, int width, int height)
       : left(left), top(top), width(width), height(height), pixels(std::size_t(width) * height) {
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
-    GdiFlush();
-    const auto* rows = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> rows = CopyDcPixels(screen, left, top, width, height);
+    ReleaseDC(nullptr, screen);
     // DIB pixels are 0x00RRGGBB; turn them into platform colours.
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       std::uint32_t p = rows[i];
       pixels[i] = Rgb(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
     }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
   }
   // (x, y) relative to the area.
   Colour At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }

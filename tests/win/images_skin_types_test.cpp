@@ -17,6 +17,7 @@
 #include "images/image.h"
 #include "images/skin_block.h"
 #include "images/skin_image_table.h"
+#include "support/dc_pixels.h"
 #include "support/ui_input.h"
 #include "support/win_helpers.h"
 #include "toolkit/draw_surface.h"
@@ -69,25 +70,9 @@ class PictureWindow {
 // The pixels of a window's client area as platform colours.
 class WindowPixels {
  public:
-  WindowPixels(HWND window, int width, int height) : width(width), pixels(std::size_t(width) * height) {
+  WindowPixels(HWND window, int width, int height) : width(width) {
     HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* rows = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = rows[i] & 0xFFFFFF;
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    pixels = CopyDcPixels(source, 0, 0, width, height);
     ReleaseDC(window, source);
   }
   std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }

@@ -15,6 +15,7 @@
 #include "package/run_context.h"
 #include "support/capture_log.h"
 #include "support/registry_acl.h"
+#include "support/registry_values.h"
 #include "support/win_helpers.h"
 #include "system/file_associations.h"
 #include "system/uninstall_entry.h"
@@ -26,27 +27,15 @@ constexpr UINT NotifyMessage = WM_USER + 7;
 // Default value of a key under HKEY_CLASSES_ROOT; "<none>" when the key is
 // missing.
 std::string DefaultOf(const std::string& key) {
-  HKEY opened;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-    return "<none>";
-  char buffer[1024] = "";
-  DWORD size = sizeof buffer - 1;
-  DWORD type = 0;
-  LONG status = RegQueryValueExA(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                                 &size);
-  RegCloseKey(opened);
-  if (status != ERROR_SUCCESS) return "<no value>";
-  return type == REG_SZ ? std::string(buffer) : "<not a string>";
+  bool found = false;
+  RegistryValue value = ReadRegistryValue(HKEY_CLASSES_ROOT, key, nullptr, &found);
+  if (!found) return "<none>";
+  if (!value.present) return "<no value>";
+  return value.type == REG_SZ ? RegistryText(value) : "<not a string>";
 }
 
 void SetDefault(const std::string& key, const std::string& value) {
-  HKEY created;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &created, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 DWORD(value.size() + 1));
-  RegCloseKey(created);
+  ASSERT_TRUE(WriteRegistryValue(HKEY_CLASSES_ROOT, key, nullptr, StringRegistryValue(REG_SZ, value)));
 }
 
 void DeleteTree(const std::string& key) { RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()); }
@@ -135,16 +124,10 @@ class FileAssociations : public ::testing::Test {
   }
 
   std::string Saved(const std::string& extension) {
-    HKEY entry;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, entryKey.c_str(), 0, KEY_READ, &entry) !=
-        ERROR_SUCCESS)
-      return "<no entry>";
-    char buffer[600] = "";
-    DWORD size = sizeof buffer - 1;
-    LONG status = RegQueryValueExA(entry, extension.c_str(), nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(entry);
-    return status == ERROR_SUCCESS ? buffer : "<none>";
+    bool found = false;
+    RegistryValue value = ReadRegistryValue(HKEY_LOCAL_MACHINE, entryKey, extension.c_str(), &found);
+    if (!found) return "<no entry>";
+    return value.present ? RegistryText(value) : "<none>";
   }
   std::string Type(const std::string& extension) {
     return FileTypeName(name.c_str(), extension.c_str());

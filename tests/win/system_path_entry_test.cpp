@@ -16,6 +16,7 @@
 #include "package/package_directory.h"
 #include "package/run_context.h"
 #include "support/capture_log.h"
+#include "support/registry_values.h"
 #include "support/win_helpers.h"
 #include "system/path_entry.h"
 
@@ -27,51 +28,12 @@ constexpr char UserKey[] = "Environment";
 HKEY RootOf(bool allUsers) { return allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 const char* KeyOf(bool allUsers) { return allUsers ? MachineKey : UserKey; }
 
-struct RawValue {
-  bool present = false;
-  DWORD type = 0;
-  std::vector<BYTE> bytes;
-};
-
-RawValue ReadRaw(bool allUsers) {
-  RawValue raw;
-  HKEY key;
-  if (RegOpenKeyExA(RootOf(allUsers), KeyOf(allUsers), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return raw;
-  DWORD size = 0;
-  if (RegQueryValueExA(key, "Path", nullptr, &raw.type, nullptr, &size) == ERROR_SUCCESS) {
-    raw.bytes.resize(size + 1);
-    DWORD got = size + 1;
-    raw.present = RegQueryValueExA(key, "Path", nullptr, &raw.type, raw.bytes.data(), &got) ==
-                  ERROR_SUCCESS;
-    raw.bytes.resize(got);
-  }
-  RegCloseKey(key);
-  return raw;
+RegistryValue ReadRaw(bool allUsers) {
+  return ReadRegistryValue(RootOf(allUsers), KeyOf(allUsers), "Path");
 }
 
-void WriteRaw(bool allUsers, const RawValue& raw) {
-  HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(RootOf(allUsers), KeyOf(allUsers), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  if (raw.present)
-    RegSetValueExA(key, "Path", 0, raw.type, raw.bytes.data(), DWORD(raw.bytes.size()));
-  else
-    RegDeleteValueA(key, "Path");
-  RegCloseKey(key);
-}
-
-RawValue StringValue(DWORD type, const std::string& text) {
-  RawValue raw{true, type, std::vector<BYTE>(text.begin(), text.end())};
-  raw.bytes.push_back(0);
-  return raw;
-}
-
-std::string AsText(const RawValue& raw) {
-  std::string text(raw.bytes.begin(), raw.bytes.end());
-  while (!text.empty() && text.back() == 0) text.pop_back();
-  return text;
+void WriteRaw(bool allUsers, const RegistryValue& raw) {
+  ASSERT_TRUE(WriteRegistryValue(RootOf(allUsers), KeyOf(allUsers), "Path", raw));
 }
 
 // A hidden top-level window of this thread that counts the environment
@@ -122,7 +84,7 @@ class PathEntry : public ::testing::Test {
     return directory;
   }
 
-  RawValue saved[2];
+  RegistryValue saved[2];
   BroadcastCounter counter;
   CaptureLog log;
   std::string folder;
@@ -133,54 +95,54 @@ TEST_F(PathEntry, AddAndRemoveInBothRoots) {
     SCOPED_TRACE(allUsers ? "machine" : "user");
     PackageDirectory directory = Directory(allUsers, folder);
     counter.count = 0;
-    WriteRaw(allUsers, StringValue(REG_SZ, "C:\\Windows;C:\\Tools"));
+    WriteRaw(allUsers, StringRegistryValue(REG_SZ, "C:\\Windows;C:\\Tools"));
     AddToPath(directory);
-    RawValue after = ReadRaw(allUsers);
+    RegistryValue after = ReadRaw(allUsers);
     EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
-    EXPECT_EQ(AsText(after), "C:\\Windows;C:\\Tools;" + folder);
+    EXPECT_EQ(RegistryText(after), "C:\\Windows;C:\\Tools;" + folder);
     EXPECT_EQ(after.bytes.back(), 0) << "stored with its terminating zero";
     EXPECT_EQ(counter.count, 1);
 
     // The same folder in another case is already there: nothing is written.
     std::string lower = folder;
     for (char& c : lower) c = char(tolower(c));
-    WriteRaw(allUsers, StringValue(REG_SZ, "C:\\Windows;" + lower + ";C:\\Tools"));
+    WriteRaw(allUsers, StringRegistryValue(REG_SZ, "C:\\Windows;" + lower + ";C:\\Tools"));
     AddToPath(directory);
     after = ReadRaw(allUsers);
     EXPECT_EQ(after.type, DWORD(REG_SZ));
-    EXPECT_EQ(AsText(after), "C:\\Windows;" + lower + ";C:\\Tools");
+    EXPECT_EQ(RegistryText(after), "C:\\Windows;" + lower + ";C:\\Tools");
     EXPECT_EQ(counter.count, 1);
 
     RemoveFromPath(directory);
     after = ReadRaw(allUsers);
     EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
-    EXPECT_EQ(AsText(after), "C:\\Windows;C:\\Tools");
+    EXPECT_EQ(RegistryText(after), "C:\\Windows;C:\\Tools");
     EXPECT_EQ(counter.count, 2);
 
     // A longer element that holds the folder's text is another folder: ours
     // is added beside it and taken out again without touching it.
-    WriteRaw(allUsers, StringValue(REG_SZ, folder + "2;X"));
+    WriteRaw(allUsers, StringRegistryValue(REG_SZ, folder + "2;X"));
     AddToPath(directory);
-    EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "2;X;" + folder);
+    EXPECT_EQ(RegistryText(ReadRaw(allUsers)), folder + "2;X;" + folder);
     RemoveFromPath(directory);
-    EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "2;X");
+    EXPECT_EQ(RegistryText(ReadRaw(allUsers)), folder + "2;X");
     EXPECT_EQ(counter.count, 4);
     // Removing what is not a whole element changes nothing and tells nobody.
-    WriteRaw(allUsers, StringValue(REG_SZ, folder + "\\bin;X"));
+    WriteRaw(allUsers, StringRegistryValue(REG_SZ, folder + "\\bin;X"));
     RemoveFromPath(directory);
-    EXPECT_EQ(AsText(ReadRaw(allUsers)), folder + "\\bin;X");
+    EXPECT_EQ(RegistryText(ReadRaw(allUsers)), folder + "\\bin;X");
     EXPECT_EQ(ReadRaw(allUsers).type, DWORD(REG_SZ));
     EXPECT_EQ(counter.count, 4);
 
     // A Path of only the folder is deleted; a missing one is created.
-    WriteRaw(allUsers, StringValue(REG_EXPAND_SZ, folder));
+    WriteRaw(allUsers, StringRegistryValue(REG_EXPAND_SZ, folder));
     RemoveFromPath(directory);
     EXPECT_FALSE(ReadRaw(allUsers).present);
     RemoveFromPath(directory);
     AddToPath(directory);
     after = ReadRaw(allUsers);
     EXPECT_EQ(after.type, DWORD(REG_EXPAND_SZ));
-    EXPECT_EQ(AsText(after), folder);
+    EXPECT_EQ(RegistryText(after), folder);
     EXPECT_EQ(counter.count, 6);
   }
   // One line for each change, the same changes that were broadcast.
@@ -199,12 +161,12 @@ TEST_F(PathEntry, LongValueIsKeptWhole) {
   for (bool allUsers : {false, true}) {
     SCOPED_TRACE(allUsers ? "machine" : "user");
     PackageDirectory directory = Directory(allUsers, folder);
-    WriteRaw(allUsers, StringValue(REG_EXPAND_SZ, head));
+    WriteRaw(allUsers, StringRegistryValue(REG_EXPAND_SZ, head));
     ASSERT_EQ(ReadRaw(allUsers).bytes.size(), 6000u);
     AddToPath(directory);
-    EXPECT_EQ(AsText(ReadRaw(allUsers)), head + ";" + folder);
+    EXPECT_EQ(RegistryText(ReadRaw(allUsers)), head + ";" + folder);
     RemoveFromPath(directory);
-    EXPECT_EQ(AsText(ReadRaw(allUsers)), head);
+    EXPECT_EQ(RegistryText(ReadRaw(allUsers)), head);
   }
   const std::string added = "Programmverzeichnis zu PATH hinzugefügt";
   const std::string removed = "Programmverzeichnis in PATH entfernt";
@@ -212,12 +174,12 @@ TEST_F(PathEntry, LongValueIsKeptWhole) {
 }
 
 TEST_F(PathEntry, PathOfAnotherTypeIsNotReplaced) {
-  RawValue binary{true, REG_BINARY, {1, 2, 3, 4}};
+  RegistryValue binary{true, REG_BINARY, {1, 2, 3, 4}};
   WriteRaw(false, binary);
   PackageDirectory directory = Directory(false, folder);
   AddToPath(directory);
   RemoveFromPath(directory);
-  RawValue after = ReadRaw(false);
+  RegistryValue after = ReadRaw(false);
   EXPECT_EQ(after.type, DWORD(REG_BINARY));
   EXPECT_EQ(after.bytes, binary.bytes);
   EXPECT_EQ(log.messages,
@@ -265,12 +227,12 @@ TEST_F(PathEntry, UpdateKeepsMovesAndSwitchesRoots) {
     context.package.addToPath = c.packagePath;
     context.package.allUsers = c.packageAllUsers;
     context.package.ProgramFolder.Set((c.sameFolder ? oldFolder : newFolder).c_str());
-    WriteRaw(false, StringValue(REG_SZ, c.installedPath && !c.installedAllUsers ? "A;" + oldFolder : "A"));
-    WriteRaw(true, StringValue(REG_SZ, c.installedPath && c.installedAllUsers ? "M;" + oldFolder : "M"));
+    WriteRaw(false, StringRegistryValue(REG_SZ, c.installedPath && !c.installedAllUsers ? "A;" + oldFolder : "A"));
+    WriteRaw(true, StringRegistryValue(REG_SZ, c.installedPath && c.installedAllUsers ? "M;" + oldFolder : "M"));
     counter.count = 0;
     UpdatePath(context.package, context.installed);
-    EXPECT_EQ(AsText(ReadRaw(false)), expand(c.user));
-    EXPECT_EQ(AsText(ReadRaw(true)), expand(c.machine));
+    EXPECT_EQ(RegistryText(ReadRaw(false)), expand(c.user));
+    EXPECT_EQ(RegistryText(ReadRaw(true)), expand(c.machine));
     EXPECT_EQ(counter.count, c.broadcasts);
   }
 }
@@ -290,9 +252,9 @@ TEST_F(PathEntry, HungWindowDoesNotBlockTheBroadcast) {
     DestroyWindow(window);
   });
   WaitForSingleObject(created, INFINITE);
-  WriteRaw(false, StringValue(REG_SZ, "C:\\Windows"));
+  WriteRaw(false, StringRegistryValue(REG_SZ, "C:\\Windows"));
   AddToPath(Directory(false, folder));
-  EXPECT_EQ(AsText(ReadRaw(false)), "C:\\Windows;" + folder);
+  EXPECT_EQ(RegistryText(ReadRaw(false)), "C:\\Windows;" + folder);
   EXPECT_EQ(counter.count, 1);
   SetEvent(release);
   hung.join();
