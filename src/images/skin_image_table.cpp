@@ -1,6 +1,7 @@
 // The skin image table; see skin_image_table.h.
 #include "images/skin_image_table.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -26,7 +27,6 @@ void SkinImageTable::InitSkinImages() {
 
 void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset) {
   Record* directory = Storage().directory;
-  for (std::uint32_t i = 0; i < SkinRecordCount; ++i) directory[i] = Record{};
   try {
     file.SetName(path);
     file.Open(OpenMode::ReadShared);
@@ -34,14 +34,16 @@ void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset)
     file.Seek(blockOffset);
     std::uint8_t raw[SkinDirectorySize];
     file.ReadExact(raw, SkinDirectorySize);
-    for (std::uint32_t i = 0; i < SkinRecordCount; ++i) {
-      SkinRecord record = ReadSkinRecord(raw, i);
-      directory[i].offset = blockOffset + record.offset;
-      directory[i].size = record.size;
-      CopyText(directory[i].name, SkinNameCapacity, record.name);
+    Record* record = directory;
+    for (std::uint32_t i = 0; i < SkinRecordCount; ++i, ++record) {
+      SkinRecord read = ReadSkinRecord(raw, i);  // its name is terminated
+      record->offset = blockOffset + read.offset;
+      record->size = read.size;
+      std::memcpy(record->name, read.name, SkinNameCapacity);
     }
   } catch (const AbortException&) {
     // The file layer has written its line; the setup goes on without skin.
+    for (std::uint32_t i = 0; i < SkinRecordCount; ++i) directory[i] = Record{};
     file.Close();
   }
 }
@@ -50,8 +52,10 @@ std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
   // An open file means the store exists.
   const Record* directory = store ? store->directory : nullptr;
   if (file.IsOpen())
-    for (std::uint32_t i = SkinRecordCount; i >= 1; --i)
-      if (directory[i - 1].name[0] && SameText(directory[i - 1].name, name)) return std::uint16_t(i);
+    for (const Record* record = directory + SkinRecordCount; record != directory;) {
+      --record;
+      if (record->name[0] && SameText(record->name, name)) return std::uint16_t(record - directory + 1);
+    }
   if (report) LogMessageF("Bild %s nicht gefunden", name);
   return 0;
 }

@@ -82,15 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (table.IsOpen() && size >= SkinDirectorySize) {
     // A name stands for its last record, as the table looks names up from
     // the end; a later record of the same name hides the earlier ones.
-    std::vector<std::string> seen;
+    std::vector<SkinRecord> seen;
+    seen.reserve(SkinRecordCount);
     int requested = 0;
     for (std::uint32_t index = SkinRecordCount; index >= 1 && requested < RequestLimit; --index) {
+      if (data[(index - 1) * SkinRecordSize + 8] == 0) continue;  // an unused record
       SkinRecord record = ReadSkinRecord(data, index - 1);
-      if (!record.name[0]) continue;
       bool hidden = false;
-      for (const std::string& name : seen) hidden = hidden || SameText(name.c_str(), record.name);
+      for (const SkinRecord& later : seen)
+        if (SameText(later.name, record.name)) {
+          hidden = true;
+          break;
+        }
       if (hidden) continue;
-      seen.emplace_back(record.name);
+      seen.push_back(record);
       if (!SmallPicture(data, size, record)) continue;
       switch (requested++ % 3) {
         case 0: Check(table.GetSkinImage(record.name)); break;

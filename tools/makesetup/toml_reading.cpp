@@ -80,8 +80,16 @@ std::string Translate(std::string_view text, Map map) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (std::size_t i = 0; i < text.size();) {
+    // A run of plain ASCII is copied whole.
+    std::size_t run = i;
+    while (run < text.size() && std::uint8_t(text[run]) < 0x80) ++run;
+    if (run > i) {
+      out.append(text.data() + i, run - i);
+      i = run;
+      continue;
+    }
     std::size_t length = 0;
-    char32_t c = std::uint8_t(text[i]) >= 0x80 ? Decode(text, i, length) : 0;
+    char32_t c = Decode(text, i, length);
     if (length == 0) {
       out += text[i++];
       continue;
