@@ -52,6 +52,9 @@ void StopInstalledServices(const PackageDirectory& installed, std::vector<Stoppe
 
 // Starts again each stopped service that is still ours, running the package's
 // file of that name or its old file. One that does not start is reported
-// with a line and does not end the run: the files are in place.
+// with a line and does not end the run: the files are in place. Progress
+// (when given) is told while a start waits; a stop of the run asked for
+// meanwhile aborts only once every service has been started.
 void StartStoppedServices(const PackageDirectory& package,
-                          const std::vector<StoppedService>& stopped);
+                          const std::vector<StoppedService>& stopped,
+                          RunProgress* progress = nullptr);

@@ -478,8 +478,36 @@ void StopInstalledServices(const PackageDirectory& installed,
   }
 }
 
+namespace {
+
+// Passes the waits of the starts on to the run's progress; an abort that
+// comes from there (the user stops the run) is held back until every service
+// has been given back.
+class HeldAbort : public RunProgress {
+ public:
+  explicit HeldAbort(RunProgress* run) : run(run) {}
+  void FileStarted(const char*) override {}
+  void Advanced(std::uint64_t) override {}
+  void Waiting() override {
+    if (!run) return;
+    try {
+      run->Waiting();
+    } catch (const AbortException&) {
+      run = nullptr;
+      aborted = true;
+    }
+  }
+  bool aborted = false;
+
+ private:
+  RunProgress* run;
+};
+
+}  // namespace
+
 void StartStoppedServices(const PackageDirectory& package,
-                          const std::vector<StoppedService>& stopped) {
+                          const std::vector<StoppedService>& stopped, RunProgress* progress) {
+  HeldAbort told(progress);
   for (const StoppedService& service : stopped) {
     // An update moves the service to the package's file of that name.
     bool ours = ServiceRuns(service.name.c_str(), service.program.c_str()) == ServiceOwner::Yes;
@@ -492,9 +520,10 @@ void StartStoppedServices(const PackageDirectory& package,
              ServiceRuns(service.name.c_str(), path.c_str()) == ServiceOwner::Yes;
     }
     if (!ours) continue;  // the package no longer has it
-    if (StartService(service.name.c_str()))
+    if (StartService(service.name.c_str(), &told))
       LogMessageF("Der Dienst %s wurde gestartet", service.name.c_str());
     else
       LogMessageF("Der Dienst %s konnte nicht wieder gestartet werden", service.name.c_str());
   }
+  if (told.aborted) throw AbortException{};
 }

@@ -79,10 +79,10 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
       StopInstalledServices(installed, stopped, context.progress);
       ReconcileEntries(context);
     } catch (const AbortException&) {
-      StartStoppedServices(package, stopped);
+      StartStoppedServices(package, stopped, context.progress);
       throw;
     }
-    StartStoppedServices(package, stopped);
+    StartStoppedServices(package, stopped, context.progress);
     RemoveOldFolderIfEmpty(package, installed.DataFolder);
 
     // The new copy and the entry that names it exist before the old copy

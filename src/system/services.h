@@ -49,8 +49,8 @@ StopResult StopService(const char* serviceName, AfterStop after = AfterStop::Man
 
 // Starts the service and polls like the stop until it runs; true when it
 // runs (also when it ran already), false when it cannot be started or stops
-// again at once.
-bool StartService(const char* serviceName);
+// again at once. Progress (when given) is told while it waits.
+bool StartService(const char* serviceName, RunProgress* progress = nullptr);
 
 // Deletes the service; true also when there is no service of that name.
 bool UnregisterService(const char* serviceName);

@@ -257,7 +257,7 @@ StopResult StopService(const char* serviceName, AfterStop after, RunProgress* pr
   return StopResult::CannotStop;
 }
 
-bool StartService(const char* serviceName) {
+bool StartService(const char* serviceName, RunProgress* progress) {
   ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return false;
   ServiceHandle service(
@@ -266,12 +266,14 @@ bool StartService(const char* serviceName) {
   if (!StartServiceA(service.get(), 0, nullptr) &&
       GetLastError() != ERROR_SERVICE_ALREADY_RUNNING)
     return false;
+  // The request itself waits until the service's process has started.
+  if (progress) progress->Waiting();
   SERVICE_STATUS status = {};
   for (int poll = 0; poll < StatePolls; ++poll) {
     if (!QueryServiceStatus(service.get(), &status)) return false;
     if (status.dwCurrentState == SERVICE_RUNNING) return true;
     if (status.dwCurrentState == SERVICE_STOPPED) return false;
-    Sleep(StatePollMilliseconds);
+    WaitTold(nullptr, StatePollMilliseconds, progress);
   }
   return false;
 }

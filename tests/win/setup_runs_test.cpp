@@ -22,12 +22,15 @@
 #include "package/package_directory.h"
 #include "setup/run_choices.h"
 #include "package/package_writer.h"
+#include "package/run_progress.h"
+#include "setup/entries.h"
 #include "setup/runs.h"
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
 #include "support/capture_log.h"
 #include "support/win_helpers.h"
 #include "system/removal_batch.h"
+#include "system/services.h"
 #include "system/uninstall_entry.h"
 #include "support/packages.h"
 #include "support/scratch_files.h"
@@ -97,7 +100,9 @@ HANDLE HoldShut(const std::string& path) {
 // A service of another program, as its own setup would register it.
 SC_HANDLE CreateForeignService(SC_HANDLE manager, const char* name, const std::string& command,
                                DWORD start) {
-  return CreateServiceA(manager, name, "Fremder Dienst", SERVICE_ALL_ACCESS,
+  // Display names are unique as well.
+  const std::string display = std::string("Fremder Dienst ") + name;
+  return CreateServiceA(manager, name, display.c_str(), SERVICE_ALL_ACCESS,
                         SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_NORMAL, command.c_str(),
                         nullptr, nullptr, nullptr, nullptr, nullptr);
 }
@@ -924,6 +929,34 @@ TEST_F(Runs, ARunningServiceIsStoppedForItsFilesAndRunsAgainAfterwards) {
   ModeDecision decision = Start(Installer("v1"));
   Choose(decision, programFolder, dataFolder, false, false, false);
   ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  // Given back while the user stops the run: both services are started all
+  // the same, and the stop ends the run afterwards.
+  {
+    struct StopAsked : RunProgress {
+      int waits = 0;
+      void FileStarted(const char*) override {}
+      void Advanced(std::uint64_t) override {}
+      void Waiting() override {
+        ++waits;
+        LogError("Die Installation wurde vom Benutzer abgebrochen");
+      }
+    } stopAsked;
+    SC_HANDLE second = CreateForeignService(manager, "RunsZweit", foreignCommand, SERVICE_DEMAND_START);
+    ASSERT_NE(second, nullptr);
+    std::vector<StoppedService> stopped(2);
+    stopped[0].name.Set("RunsAgent");
+    stopped[0].program.Set((programFolder + "\\RunsAgent.exe").c_str());
+    stopped[1].name.Set("RunsZweit");
+    stopped[1].program.Set(foreignProgram.c_str());
+    EXPECT_THROW(StartStoppedServices(Context.package, stopped, &stopAsked), AbortException);
+    EXPECT_GT(stopAsked.waits, 0);
+    EXPECT_EQ(ServiceState("RunsAgent").state, DWORD(SERVICE_RUNNING));
+    EXPECT_EQ(ServiceState("RunsZweit").state, DWORD(SERVICE_RUNNING));
+    EXPECT_EQ(StopService("RunsAgent"), StopResult::Stopped);
+    EXPECT_EQ(StopService("RunsZweit"), StopResult::Stopped);
+    DeleteService(second);
+    CloseServiceHandle(second);
+  }
   // The user lets it start with the machine and starts it now.
   SC_HANDLE agent = OpenServiceA(manager, "RunsAgent", SERVICE_CHANGE_CONFIG);
   ASSERT_NE(agent, nullptr);
