@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,11 @@ class SetupWindowRun : public ::testing::Test {
 
   // Starts a copy of the package's installer with a name of this test's, so
   // that its log file belongs to the test.
-  void Start(const char* package) {
+  void Start(const char* package, const char* folder = WINDOW_PACKAGES) {
     name = UniqueName(package);
     program = UserTempFolder() + "\\" + name + ".exe";
     logFile = UserTempFolder() + "\\" + name + ".log";
-    std::string source = std::string(WINDOW_PACKAGES) + "\\" + package + ".exe";
+    std::string source = std::string(folder) + "\\" + package + ".exe";
     ASSERT_TRUE(CopyFileA(source.c_str(), program.c_str(), FALSE)) << source;
     ASSERT_NO_FATAL_FAILURE(Launch(program));
   }
@@ -337,6 +338,159 @@ TEST_F(SetupWindowRun, RemovalFromTheCopyEndsWithTheBatchAfterTheProgram) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Setup wurde beendet");
   DeleteFileA(copyLog.c_str());
+}
+
+// An update of KillDemo killed at several points of its run, and a move of
+// it killed while the new copy is written. After each kill the uninstall
+// entry names a whole setup copy (byte for byte one of the two installers),
+// the next run completes, and a file of someone else's in the program folder
+// keeps its bytes and time throughout.
+TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
+  const std::string v1 = std::string(KILL_PACKAGES) + "\\v1.exe", v2 = std::string(KILL_PACKAGES) + "\\v2.exe";
+  const std::string v1Bytes = ReadWholeFile(v1), v2Bytes = ReadWholeFile(v2);
+  ASSERT_GT(v1Bytes.size(), 32u << 20);
+  const std::string key = std::string(UninstallRoot) + "KillDemo";
+  Text defaultFolder;
+  DefaultProgramFolder(defaultFolder);
+  const std::string folder = defaultFolder.c_str(), moved = folder + "2";
+  const std::string copy = folder + "\\KillDemo_Setup.exe", movedCopy = moved + "\\KillDemo_Setup.exe";
+  const std::string large = folder + "\\zufall.bin";
+  const std::string foreign = folder + "\\Fremd-Kill.txt";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteWholeFile(foreign, "gehört einem anderen Programm"));
+  auto attributes = [](const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) data.dwFileAttributes = 0;
+    return data;
+  };
+  auto writeTime = [&](const std::string& path) {
+    FILETIME time = attributes(path).ftLastWriteTime;
+    return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  auto size = [&](const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = attributes(path);
+    return data.dwFileAttributes ? (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+  };
+  const std::uint64_t foreignTime = writeTime(foreign);
+  const int buttonY = TemplateRecord(CloseButtonId).y - 112;
+
+  // The entry's copy, which must be one of the installers whole.
+  auto registeredCopy = [&] {
+    std::string named = StringValue(key, "UninstallString");
+    if (named.size() > 1 && named.front() == '"') named = named.substr(1, named.size() - 2);
+    return named;
+  };
+  auto expectWholeCopy = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    ASSERT_TRUE(KeyExists(key));
+    std::string bytes = ReadWholeFile(registeredCopy());
+    EXPECT_TRUE(bytes == v1Bytes || bytes == v2Bytes)
+        << registeredCopy() << " holds " << bytes.size() << " bytes of no installer";
+    EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
+    EXPECT_EQ(writeTime(foreign), foreignTime);
+  };
+  // Presses the main button, waits until until() holds, and kills the
+  // program there; false when the run ended first.
+  auto killWhen = [&](const std::function<bool()>& until) {
+    ClickInside(window, CentreX(MainButtonId), buttonY + 12);
+    bool seen = false;
+    for (int i = 0; i < 60000 && !seen; ++i) {
+      seen = until();
+      if (!seen) Sleep(1);
+    }
+    if (seen) TerminateProcess(process.hProcess, 9);
+    EXPECT_TRUE(seen) << "the point was never reached";
+    if (!seen) TerminateProcess(process.hProcess, 9);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+    Forget();
+    DeleteFileA(program.c_str());
+    DeleteFileA(logFile.c_str());
+  };
+  // A run that goes to its end.
+  auto complete = [&] {
+    ClickInside(window, CentreX(MainButtonId), buttonY + 12);
+    HWND notice = WaitForWindow(process.dwProcessId, "MyDialog", 300000);
+    ASSERT_NE(notice, nullptr) << "no notice box";
+    ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  };
+  // Types "2" at the end of the program folder's field: the run moves the
+  // installation to folder + "2".
+  auto chooseMovedFolder = [&] {
+    const DialogRecord& field = TemplateRecord(ProgramFolderId);
+    ClickInside(window, field.x + field.w / 2, field.y + field.h / 2);
+    TypeKey(VK_END);
+    TypeKey('2');
+    Sleep(100);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(Start("v1", KILL_PACKAGES));
+  ASSERT_NO_FATAL_FAILURE(complete());
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  Forget();
+  ASSERT_TRUE(ReadWholeFile(copy) == v1Bytes);
+
+  // Killed while the large file is unpacked anew, while the new copy is
+  // written under its temporary name, and once it has replaced the old one.
+  const std::string part = copy + ".part";
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  killWhen([&] { std::uint64_t now = size(large); return now > 0 && now < (32u << 20); });
+  expectWholeCopy("killed while unpacking");
+  EXPECT_TRUE(ReadWholeFile(copy) == v1Bytes);
+
+  // Whichever name the copy is written under: a part file, or the copy's own
+  // name growing again.
+  const std::uint64_t shortest = std::min(v1Bytes.size(), v2Bytes.size());
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  killWhen([&] { return size(part) > 0 || size(copy) < shortest; });
+  expectWholeCopy("killed while the copy was written");
+  EXPECT_TRUE(ReadWholeFile(copy) == v1Bytes) << "the old copy is untouched";
+
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  bool partSeen = false;
+  killWhen([&] {
+    bool there = size(part) > 0;
+    partSeen = partSeen || there;
+    return partSeen && !there;
+  });
+  expectWholeCopy("killed after the copy was written");
+
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  ASSERT_NO_FATAL_FAILURE(complete());
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  Forget();
+  expectWholeCopy("completed");
+  EXPECT_TRUE(ReadWholeFile(copy) == v2Bytes);
+  EXPECT_EQ(ReadWholeFile(folder + "\\KillMain.exe"), "KillMain Version 2\r\n");
+  EXPECT_EQ(size(part), 0u) << "no temporary copy is left";
+
+  // A move killed while its new copy is written: the entry still names the
+  // old copy, whole; the next run moves everything.
+  const std::string movedPart = movedCopy + ".part";
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  chooseMovedFolder();
+  killWhen([&] { return size(movedPart) > 0; });
+  expectWholeCopy("move killed while the new copy was written");
+  EXPECT_EQ(registeredCopy(), copy);
+
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  chooseMovedFolder();
+  ASSERT_NO_FATAL_FAILURE(complete());
+  expectWholeCopy("move completed");
+  EXPECT_EQ(registeredCopy(), movedCopy);
+  EXPECT_TRUE(ReadWholeFile(movedCopy) == v2Bytes);
+  EXPECT_EQ(size(movedPart), 0u);
+  EXPECT_EQ(attributes(copy).dwFileAttributes, 0u) << "the old copy is gone";
+  EXPECT_EQ(attributes(large).dwFileAttributes, 0u) << "and the old files";
+
+  ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  EXPECT_FALSE(KeyExists(key));
+  EXPECT_EQ(attributes(moved).dwFileAttributes, 0u) << moved;
+  EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
+  EXPECT_EQ(writeTime(foreign), foreignTime);
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  DeleteFileA(foreign.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
