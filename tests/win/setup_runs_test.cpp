@@ -28,6 +28,7 @@
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
 #include "support/capture_log.h"
+#include "support/registry_values.h"
 #include "support/win_helpers.h"
 #include "system/removal_batch.h"
 #include "system/services.h"
@@ -51,21 +52,15 @@ std::uint64_t WriteTime(const std::string& path) {
   return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+// A string value as stored (not expanded); "<none>" for a missing one or one
+// of another type.
 std::string RegText(HKEY root, const std::string& key, const char* value) {
-  char text[8192] = "";
-  DWORD size = sizeof text - 1;
-  if (RegGetValueA(root, key.c_str(), value, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
-                   nullptr, text, &size) != ERROR_SUCCESS)
-    return "<none>";
-  return text;
+  RegistryValue read = ReadRegistryValue(root, key, value);
+  if (!read.present || (read.type != REG_SZ && read.type != REG_EXPAND_SZ)) return "<none>";
+  return RegistryText(read);
 }
 
-bool KeyExists(HKEY root, const std::string& key) {
-  HKEY handle;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
-  RegCloseKey(handle);
-  return true;
-}
+bool KeyExists(HKEY root, const std::string& key) { return RegistryKeyExists(root, key); }
 
 const std::string MachineEnvironment = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
 

@@ -23,6 +23,7 @@
 #include "setup/setup_modes.h"
 #include "setup/setup_window.h"
 #include "support/capture_log.h"
+#include "support/registry_values.h"
 #include "support/scratch_files.h"
 #include "support/ui_input.h"
 #include "system/setup_copy.h"
@@ -33,11 +34,7 @@ namespace {
 const char UninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 bool KeyExists(const std::string& name) {
-  HKEY key;
-  std::string path = std::string(UninstallRoot) + name;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  return RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(UninstallRoot) + name);
 }
 
 bool FileExists(const std::string& path) {

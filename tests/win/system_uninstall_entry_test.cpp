@@ -10,6 +10,7 @@
 #include "package/package_directory.h"
 #include "support/capture_log.h"
 #include "support/registry_acl.h"
+#include "support/registry_values.h"
 #include "support/win_helpers.h"
 #include "system/uninstall_entry.h"
 
@@ -56,26 +57,12 @@ class UninstallEntry : public ::testing::Test {
   }
 
   Stored Value(const char* value) {
-    Stored stored;
-    HKEY opened;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-      return stored;
-    char buffer[2048];
-    DWORD size = sizeof buffer;
-    stored.present = RegQueryValueExA(opened, value, nullptr, &stored.type,
-                                      reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
-    if (stored.present) stored.bytes.assign(buffer, size);
-    RegCloseKey(opened);
-    return stored;
+    RegistryValue read = ReadRegistryValue(HKEY_LOCAL_MACHINE, key, value);
+    return {read.present, read.type, std::string(read.bytes.begin(), read.bytes.end())};
   }
   void SetRaw(const char* value, DWORD type, const std::string& bytes) {
-    HKEY opened;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(opened, value, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                   DWORD(bytes.size()));
-    RegCloseKey(opened);
+    RegistryValue raw{true, type, std::vector<BYTE>(bytes.begin(), bytes.end())};
+    ASSERT_TRUE(WriteRegistryValue(HKEY_LOCAL_MACHINE, key, value, raw));
   }
 
   Text savedName;
