@@ -104,7 +104,8 @@ bool DeleteFile(const char* path, DeleteReport report);
 // NoLinkOnTheWay) when folder or a folder of name's path is a link.
 bool DeleteFileIn(const char* folder, const char* name, DeleteReport report);
 // Whether no folder on the way from folder to folder\name is a link (a
-// junction or a symbolic link): folder itself and each folder of name's path,
+// junction or a symbolic link; a reparse point of another kind, such as a
+// synchronised cloud folder, is none): folder itself and each folder of name's path,
 // not name's last part. Folders that do not exist yet are no links. With
 // report the first link found is logged as "Verzeichnis ist ein Verweis auf
 // ein anderes Verzeichnis: %s".

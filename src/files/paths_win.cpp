@@ -72,6 +72,21 @@ bool RemoveLink(const char* path, bool isFolder) {
   return isFolder ? RemoveDirectoryA(path) != 0 : DeleteFileA(path) != 0;
 }
 
+// Whether what stands at path, whose attributes carry a reparse point, is a
+// link: a reparse point whose tag names another place (a junction, a
+// symbolic link). Other reparse points hold their own data where they are
+// (a cloud file's placeholder folder, as a synchronised desktop has, or a
+// deduplicated file). A tag that cannot be read, or is none (Wine reports
+// 0 for a Unix symbolic link), counts as a link.
+bool ReparsePointIsLink(const char* path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  return found.dwReserved0 == 0 || IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
 bool IsLinkPath(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -232,7 +247,7 @@ bool CreateFolder(const char* path, OnSuccess report, FolderAccess access) {
       // would write and delete in whatever it points to.
       DWORD attributes = GetFileAttributesA(path);
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && ReparsePointIsLink(path)) {
         LogMessageF(FolderIsLink, path);
       } else if (IsFolder(path)) {
         return true;
@@ -324,7 +339,8 @@ bool NoLinkOnTheWay(const char* folder, const char* name, bool report) {
     char kept = chars[at];
     chars[at] = 0;
     DWORD attributes = at > 0 ? GetFileAttributesA(chars) : INVALID_FILE_ATTRIBUTES;
-    bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                ReparsePointIsLink(chars);
     if (link && report) LogMessageF(FolderIsLink, chars);
     chars[at] = kept;
     if (link) return false;
