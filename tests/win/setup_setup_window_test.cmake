@@ -21,3 +21,24 @@ target_compile_definitions(${TEST_TARGET} PRIVATE WINDOW_PACKAGES="${window_pack
 add_executable(setup_startup_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_startup_bench.cpp)
 target_link_libraries(setup_startup_bench PRIVATE setupcore)
 target_compile_definitions(setup_startup_bench PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
+
+# The memory benchmark (a measurement run by hand) installs a package of
+# 1 GiB, built only on request: cmake --build BUILD --target memory_package.
+set(memory_package ${CMAKE_BINARY_DIR}/memory_package)
+add_custom_target(memory_package
+                  COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${NATIVE_TREE}/tools/makesetup/makesetup
+                          -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/setup_memory
+                          -DOUT=${memory_package} -DLARGE=nullen.bin -DLARGE_SIZE=768M
+                          -DSTORED=zufall.bin -DSTORED_MIB=256
+                          -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake
+                  DEPENDS setup VERBATIM)
+string(REPLACE "/" "\\\\" memory_package_wine "Z:${memory_package}")
+# Its trivial peer, a program with setup.exe's imports and nothing else.
+add_executable(trivial_popup WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/win/trivial_popup.cpp)
+target_include_directories(trivial_popup PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(trivial_popup PRIVATE advapi32 user32 gdi32)
+target_link_options(trivial_popup PRIVATE -s -static)
+add_executable(setup_memory_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_memory_bench.cpp)
+target_link_libraries(setup_memory_bench PRIVATE test_support psapi)
+target_compile_definitions(setup_memory_bench PRIVATE MEMORY_PACKAGE="${memory_package_wine}")
+add_dependencies(setup_memory_bench trivial_popup)
