@@ -1073,6 +1073,37 @@ TEST_F(Runs, AForeignPathElementOfOurFolderStaysAndOurOwnGoes) {
   EXPECT_EQ(path(), original);
 }
 
+// Two packages in one folder: the second finds the first one's PATH element
+// there and leaves it, so removing the second keeps what the first needs;
+// removing the first takes the element out.
+TEST_F(Runs, ASecondPackageInTheSameFolderLeavesThePathElementToTheFirst) {
+  const std::string bueroKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\B\xFC" "ro";
+  auto path = [] { return RegText(HKEY_LOCAL_MACHINE, MachineEnvironment, "Path"); };
+  const std::string original = path();
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, true, false, true);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  const std::string withElement = path();
+  EXPECT_EQ(withElement, original + ";" + programFolder);
+
+  decision = Start(Installer("buero"));
+  Choose(decision, programFolder + "\\", root + "\\Daten\\Buero", true, false, true);
+  ASSERT_TRUE(Install(Installer("buero"))) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(path(), withElement);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, bueroKey));
+  EXPECT_EQ(path(), withElement) << "the first package's element stays";
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+  EXPECT_EQ(Content(programFolder + "\\RunsMain.exe"), Content(Packages + "\\sources\\main.txt"));
+  EXPECT_TRUE(Exists(programFolder + "\\RunsDemo_Setup.exe"));
+
+  decision = Start(Installer("v1"));
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(path(), original);
+  ExpectNothingInstalled(programFolder);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, bueroKey.c_str());
+}
+
 // One folder written two ways is one folder: a run into ...\RunsDemo after an
 // installation into ...\RunsDemo\ is a repair that keeps its setup copy, its
 // PATH element and its removal.
