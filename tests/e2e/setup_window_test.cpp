@@ -50,6 +50,27 @@ std::string StringValue(const std::string& path, const char* name) {
   return value.present && value.type == REG_SZ ? RegistryText(value) : "";
 }
 
+// A file's last-write time and size as the platform reports them; 0 for a
+// file that is not there.
+std::uint64_t WriteTimeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+std::uint64_t SizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The setup copy that the uninstall key's "UninstallString" names.
+std::string RegisteredCopy(const std::string& key) {
+  std::string copy = StringValue(key, "UninstallString");
+  if (copy.size() > 1 && copy.front() == '"') copy = copy.substr(1, copy.size() - 2);
+  return copy;
+}
+
 class SetupWindowRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartToolkitForTests(); }
@@ -140,8 +161,7 @@ TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
   ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
   ASSERT_NO_FATAL_FAILURE(DismissNotice());
   ASSERT_TRUE(KeyExists(key)) << "installed and registered";
-  std::string copy = StringValue(key, "UninstallString");
-  if (copy.size() > 1 && copy.front() == '"') copy = copy.substr(1, copy.size() - 2);
+  std::string copy = RegisteredCopy(key);
   EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
   std::string folder = copy.substr(0, copy.rfind('\\'));
   EXPECT_NE(GetFileAttributesA((folder + "\\WinPlain.exe").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -198,18 +218,7 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   const std::string foreign = folder + "\\Fremd.txt";
   CreateDirectoryA(folder.c_str(), nullptr);
   ASSERT_TRUE(WriteWholeFile(foreign, "gehört einem anderen Programm"));
-  auto writeTime = [](const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-    return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
-           data.ftLastWriteTime.dwLowDateTime;
-  };
-  auto size = [](const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::uint64_t(0);
-    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  };
-  const std::uint64_t foreignTime = writeTime(foreign);
+  const std::uint64_t foreignTime = WriteTimeOf(foreign);
   const std::uint64_t fullSize = 256ull << 20;
   const std::string key = std::string(UninstallRoot) + "WinGross";
   // No data folder and no file types: the buttons sit 112 pixels higher.
@@ -219,7 +228,7 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
   std::uint64_t cutAt = 0;
   for (int i = 0; i < 6000 && cutAt == 0; ++i) {
-    std::uint64_t now = size(large);
+    std::uint64_t now = SizeOf(large);
     if (now >= (8ull << 20) && now < fullSize) {
       ASSERT_TRUE(TerminateProcess(process.hProcess, 9));
       cutAt = now;
@@ -232,7 +241,7 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   CloseHandle(process.hThread);
   process = {};
   DeleteFileA(program.c_str());
-  EXPECT_LT(size(large), fullSize) << "killed before the file was complete";
+  EXPECT_LT(SizeOf(large), fullSize) << "killed before the file was complete";
   EXPECT_FALSE(KeyExists(key)) << "nothing registered by the killed run";
 
   ASSERT_NO_FATAL_FAILURE(Start("large"));
@@ -245,7 +254,7 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Datei geschrieben: " + large), texts.end())
       << ::testing::PrintToString(texts);
   ASSERT_TRUE(KeyExists(key));
-  ASSERT_EQ(size(large), fullSize);
+  ASSERT_EQ(SizeOf(large), fullSize);
   {
     // Every byte of the package's file is zero: nothing of the cut run stays.
     HANDLE file = CreateFileA(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -267,7 +276,7 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
     ASSERT_TRUE(ReadPackageDirectory(package, program.c_str()));
     int k = FindEntry(package, "gross.bin");
     ASSERT_GT(k, 0);
-    EXPECT_EQ(writeTime(large), package.entries[k]->fileTime);
+    EXPECT_EQ(WriteTimeOf(large), package.entries[k]->fileTime);
     ReleasePackageDirectory(package);
   }
 
@@ -277,7 +286,7 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   EXPECT_EQ(GetFileAttributesA(large.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((folder + "\\WinGross.exe").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
-  EXPECT_EQ(writeTime(foreign), foreignTime);
+  EXPECT_EQ(WriteTimeOf(foreign), foreignTime);
   EXPECT_EQ(CloseThroughButton(buttonY), 0u);
   DeleteFileA(foreign.c_str());
   RemoveDirectoryA(folder.c_str());
@@ -293,8 +302,7 @@ TEST_F(SetupWindowRun, RemovalFromTheCopyEndsWithTheBatchAfterTheProgram) {
   const std::string key = std::string(UninstallRoot) + "WinPlain";
   ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
   ASSERT_NO_FATAL_FAILURE(DismissNotice());
-  std::string copy = StringValue(key, "UninstallString");
-  if (copy.size() > 1 && copy.front() == '"') copy = copy.substr(1, copy.size() - 2);
+  std::string copy = RegisteredCopy(key);
   ASSERT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
   const std::string folder = copy.substr(0, copy.rfind('\\'));
   ASSERT_EQ(CloseThroughButton(buttonY), 0u);
@@ -358,28 +366,11 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   const std::string foreign = folder + "\\Fremd-Kill.txt";
   CreateDirectoryA(folder.c_str(), nullptr);
   ASSERT_TRUE(WriteWholeFile(foreign, "gehört einem anderen Programm"));
-  auto attributes = [](const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) data.dwFileAttributes = 0;
-    return data;
-  };
-  auto writeTime = [&](const std::string& path) {
-    FILETIME time = attributes(path).ftLastWriteTime;
-    return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  };
-  auto size = [&](const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = attributes(path);
-    return data.dwFileAttributes ? (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
-  };
-  const std::uint64_t foreignTime = writeTime(foreign);
+  const std::uint64_t foreignTime = WriteTimeOf(foreign);
   const int buttonY = TemplateRecord(CloseButtonId).y - 112;
 
   // The entry's copy, which must be one of the installers whole.
-  auto registeredCopy = [&] {
-    std::string named = StringValue(key, "UninstallString");
-    if (named.size() > 1 && named.front() == '"') named = named.substr(1, named.size() - 2);
-    return named;
-  };
+  auto registeredCopy = [&] { return RegisteredCopy(key); };
   auto expectWholeCopy = [&](const std::string& where) {
     SCOPED_TRACE(where);
     ASSERT_TRUE(KeyExists(key));
@@ -387,7 +378,7 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
     EXPECT_TRUE(bytes == v1Bytes || bytes == v2Bytes)
         << registeredCopy() << " holds " << bytes.size() << " bytes of no installer";
     EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
-    EXPECT_EQ(writeTime(foreign), foreignTime);
+    EXPECT_EQ(WriteTimeOf(foreign), foreignTime);
   };
   // Presses the main button, waits until until() holds, and kills the
   // program there; false when the run ended first.
@@ -433,7 +424,7 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   // written under its temporary name, and once it has replaced the old one.
   const std::string part = copy + ".part";
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
-  killWhen([&] { std::uint64_t now = size(large); return now > 0 && now < (32u << 20); });
+  killWhen([&] { std::uint64_t now = SizeOf(large); return now > 0 && now < (32u << 20); });
   expectWholeCopy("killed while unpacking");
   EXPECT_TRUE(ReadWholeFile(copy) == v1Bytes);
 
@@ -441,14 +432,14 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   // name growing again.
   const std::uint64_t shortest = std::min(v1Bytes.size(), v2Bytes.size());
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
-  killWhen([&] { return size(part) > 0 || size(copy) < shortest; });
+  killWhen([&] { return SizeOf(part) > 0 || SizeOf(copy) < shortest; });
   expectWholeCopy("killed while the copy was written");
   EXPECT_TRUE(ReadWholeFile(copy) == v1Bytes) << "the old copy is untouched";
 
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   bool partSeen = false;
   killWhen([&] {
-    bool there = size(part) > 0;
+    bool there = SizeOf(part) > 0;
     partSeen = partSeen || there;
     return partSeen && !there;
   });
@@ -461,14 +452,14 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   expectWholeCopy("completed");
   EXPECT_TRUE(ReadWholeFile(copy) == v2Bytes);
   EXPECT_EQ(ReadWholeFile(folder + "\\KillMain.exe"), "KillMain Version 2\r\n");
-  EXPECT_EQ(size(part), 0u) << "no temporary copy is left";
+  EXPECT_EQ(SizeOf(part), 0u) << "no temporary copy is left";
 
   // A move killed while its new copy is written: the entry still names the
   // old copy, whole; the next run moves everything.
   const std::string movedPart = movedCopy + ".part";
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   chooseMovedFolder();
-  killWhen([&] { return size(movedPart) > 0; });
+  killWhen([&] { return SizeOf(movedPart) > 0; });
   expectWholeCopy("move killed while the new copy was written");
   EXPECT_EQ(registeredCopy(), copy);
 
@@ -478,16 +469,16 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   expectWholeCopy("move completed");
   EXPECT_EQ(registeredCopy(), movedCopy);
   EXPECT_TRUE(ReadWholeFile(movedCopy) == v2Bytes);
-  EXPECT_EQ(size(movedPart), 0u);
-  EXPECT_EQ(attributes(copy).dwFileAttributes, 0u) << "the old copy is gone";
-  EXPECT_EQ(attributes(large).dwFileAttributes, 0u) << "and the old files";
+  EXPECT_EQ(SizeOf(movedPart), 0u);
+  EXPECT_FALSE(Exists(copy)) << "the old copy is gone";
+  EXPECT_FALSE(Exists(large)) << "and the old files";
 
   ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
   ASSERT_NO_FATAL_FAILURE(DismissNotice());
   EXPECT_FALSE(KeyExists(key));
-  EXPECT_EQ(attributes(moved).dwFileAttributes, 0u) << moved;
+  EXPECT_FALSE(Exists(moved)) << moved;
   EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
-  EXPECT_EQ(writeTime(foreign), foreignTime);
+  EXPECT_EQ(WriteTimeOf(foreign), foreignTime);
   EXPECT_EQ(CloseThroughButton(buttonY), 0u);
   DeleteFileA(foreign.c_str());
   RemoveDirectoryA(folder.c_str());
