@@ -1,16 +1,17 @@
-// Installation throughput under Wine: a package of 50 MB in 10 files, half
-// program-like text and half random bytes (compressed with zlib at its best
-// level, as a publisher would; the random files end up in stored blocks), is
-// installed the way an installation run does it, unpacking every file
-// through ReconcileEntries and writing the setup copy of the installer;
-// against that, `cmd /c copy` copies the same files uncompressed in the same
-// prefix. Both alternate round by round; the medians, their ratio and the
-// parts of the installation (unpacking, unpacking with every file checked
-// against its CRC-32, the setup copy, and CopyFileA of the plain files as the
-// platform's own copy) are printed. A measurement, not a
-// test. Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_entries_bench.exe
-#include <zlib.h>
-
+// Installation throughput under Wine: the package of an installer that
+// makesetup wrote (50 MiB in 10 files, half real text and half random bytes,
+// which end up in stored blocks) is installed the way an installation run
+// does it, unpacking every file through ReconcileEntries and writing the
+// setup copy of the installer; against that, `cmd /c copy` copies the same
+// files uncompressed in the same prefix. Both alternate round by round; the
+// medians, their ratio and the parts of the installation (unpacking,
+// unpacking with every file checked against its CRC-32, the setup copy, and
+// CopyFileA of the plain files as the platform's own copy) are printed. A
+// measurement, not a test.
+// Run: cmake --build BUILD --target entries_package (makes BUILD/entries_package/entries.exe
+//      and its sources), then
+//      scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_entries_bench.exe [FOLDER]
+// where FOLDER holds entries.exe and sources/datei0.bin ... datei9.bin.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -26,7 +27,6 @@
 #include "package/crc32.h"
 #include "package/extraction.h"
 #include "package/package_directory.h"
-#include "package/package_writer.h"
 #include "package/run_context.h"
 #include "package/setup_copy_file.h"
 #include "setup/entries.h"
@@ -34,63 +34,24 @@
 namespace {
 
 constexpr int FileCount = 10;
-constexpr std::size_t FileSize = 5 * 1024 * 1024;
 constexpr int Rounds = 7;
 
-// Program-like content: runs of words and numbers with some noise, which
-// deflate shrinks to roughly a third.
-std::string Payload(int seed) {
-  std::string data;
-  data.reserve(FileSize);
-  std::uint32_t state = 2166136261u ^ std::uint32_t(seed);
-  static const char* words[] = {"Trelvik ", "Setup ", "Dienst ", "Daten ", "Programm ", "\r\n"};
-  while (data.size() < FileSize) {
-    state = state * 1103515245u + 12345u;
-    if ((state >> 28) < 3) {
-      for (int i = 0; i < 8; ++i) data += char(state >> (i * 3));
-    } else {
-      data += words[(state >> 16) % 6];
-    }
-  }
-  data.resize(FileSize);
-  return data;
-}
-
-// Bytes that deflate cannot shrink.
-std::string RandomPayload(int seed) {
-  std::string data(FileSize, '\0');
-  std::uint64_t state = 0x9E3779B97F4A7C15ull * std::uint64_t(seed + 1);
-  for (char& c : data) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    c = char(state >> 24);
-  }
-  return data;
-}
-
-std::vector<std::uint8_t> Deflate(const std::string& data) {
-  z_stream stream = {};
-  deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::vector<std::uint8_t> out(deflateBound(&stream, uLong(data.size())));
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = uInt(data.size());
-  stream.next_out = out.data();
-  stream.avail_out = uInt(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
-bool WriteWhole(const std::string& path, const void* data, std::size_t size) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+// The whole file, or nothing when it cannot be read.
+std::string ReadWhole(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = ::WriteFile(file, data, DWORD(size), &written, nullptr) && written == size;
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string data(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!ReadFile(file, data.data(), DWORD(data.size()), &read, nullptr) || read != data.size()) data.clear();
   CloseHandle(file);
-  return ok;
+  return data;
+}
+
+std::uint64_t FileBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 double Seconds() {
@@ -135,37 +96,33 @@ bool CommandCopy(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : ENTRIES_PACKAGE;
+  const std::string packagePath = folder + "\\entries.exe";
+  const std::string plain = folder + "\\sources";
+  if (GetFileAttributesA(packagePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    std::printf("%s not found (cmake --build BUILD --target entries_package)\n", packagePath.c_str());
+    return 1;
+  }
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   std::string root = std::string(temp) + "sysA_bench_" + std::to_string(GetCurrentProcessId());
-  for (const char* folder : {"", "\\plain", "\\copy", "\\command", "\\install"})
-    CreateDirectoryA((root + folder).c_str(), nullptr);
+  for (const char* sub : {"", "\\copy", "\\command", "\\install"})
+    CreateDirectoryA((root + sub).c_str(), nullptr);
 
-  PackageLayout layout;
-  layout.name = "sysA Benchmark";
-  layout.skin = {0};
-  std::size_t compressed = 0;
-  std::vector<std::uint32_t> crcs;  // what an integrity record would give
+  // What an integrity record would give, from the plain files.
+  std::vector<std::uint32_t> crcs;
+  std::uint64_t payload = 0;
   for (int i = 0; i < FileCount; ++i) {
-    std::string data = i % 2 == 0 ? Payload(i) : RandomPayload(i);
-    std::string name = "datei" + std::to_string(i) + ".bin";
-    WriteWhole(root + "\\plain\\" + name, data.data(), data.size());
-    PackageFile file;
-    file.name = name;
-    file.unpackedSize = std::uint32_t(data.size());
-    file.fileTime = 0x01D8C0DE12345600ull;
-    file.data = Deflate(data);
+    std::string data = ReadWhole(plain + "\\datei" + std::to_string(i) + ".bin");
+    if (data.empty()) {
+      std::printf("%s\\datei%d.bin cannot be read\n", plain.c_str(), i);
+      return 1;
+    }
     crcs.push_back(Crc32Of(data.data(), data.size()));
-    compressed += file.data.size();
-    layout.files.push_back(std::move(file));
+    payload += data.size();
   }
-  std::string packagePath = root + "\\paket.exe";
-  std::vector<std::uint8_t> image = BuildPackageImage(std::vector<std::uint8_t>(4096, 'S'), layout);
-  WriteWhole(packagePath, image.data(), image.size());
-  layout.files.clear();
-  std::size_t imageSize = image.size();
-  image = {};
+  const std::uint64_t imageSize = FileBytes(packagePath);
 
   auto context = std::make_unique<SetupContext>();
   if (!ReadPackageDirectory(context->package, packagePath.c_str())) {
@@ -173,11 +130,27 @@ int main() {
     return 1;
   }
   context->package.ProgramFolder.Set((root + "\\install").c_str());
+  // Entry k + 1 is datei<k>.bin, in the manifest's order.
+  auto& entries = context->package.entries;
+  for (int i = 0; i < FileCount; ++i) {
+    if (std::size_t(i + 1) >= entries.size() || !entries[i + 1] ||
+        lstrcmpA(entries[i + 1]->name.c_str(), ("datei" + std::to_string(i) + ".bin").c_str()) != 0) {
+      std::printf("%s is not the benchmark's package\n", packagePath.c_str());
+      return 1;
+    }
+  }
+  auto checkAll = [&](bool checked) {
+    for (int i = 0; i < FileCount; ++i) {
+      entries[i + 1]->checked = checked;
+      entries[i + 1]->crc = crcs[std::size_t(i)];
+    }
+  };
 
   std::string setupCopy = root + "\\install\\setup.exe";
   try {
     std::vector<double> unpacking, checkedUnpacking, copying, installing, commands, platform;
     for (int round = 0; round < Rounds; ++round) {
+      checkAll(false);
       double unpack = Time([&] {
         ReleasePackageDirectory(context->installed);
         ClearPackageDirectory(context->installed);
@@ -187,10 +160,7 @@ int main() {
       });
       // The same unpacking with every file checked against its CRC-32, as
       // for an installer whose stub carries the integrity record.
-      for (int i = 0; i < FileCount; ++i) {
-        context->package.entries[i + 1]->checked = true;
-        context->package.entries[i + 1]->crc = crcs[std::size_t(i)];
-      }
+      checkAll(true);
       checkedUnpacking.push_back(Time([&] {
         ReleasePackageDirectory(context->installed);
         ClearPackageDirectory(context->installed);
@@ -198,27 +168,26 @@ int main() {
         ReconcileEntries(*context);
         context->source.Close();
       }));
-      for (int i = 0; i < FileCount; ++i) context->package.entries[i + 1]->checked = false;
       double copy = Time([&] { WriteSetupCopyFile(packagePath.c_str(), setupCopy.c_str()); });
       unpacking.push_back(unpack);
       copying.push_back(copy);
       installing.push_back(unpack + copy);
       double command = Time([&] {
-        if (!CommandCopy(root + "\\plain", root + "\\command")) std::printf("cmd /c copy failed\n");
+        if (!CommandCopy(plain, root + "\\command")) std::printf("cmd /c copy failed\n");
       });
       commands.push_back(command);
       platform.push_back(Time([&] {
         for (int i = 0; i < FileCount; ++i) {
           std::string name = "\\datei" + std::to_string(i) + ".bin";
-          CopyFileA((root + "\\plain" + name).c_str(), (root + "\\copy" + name).c_str(), FALSE);
+          CopyFileA((plain + name).c_str(), (root + "\\copy" + name).c_str(), FALSE);
         }
       }));
     }
-    double megabytes = double(FileCount) * double(FileSize) / (1024.0 * 1024.0);
+    double megabytes = double(payload) / (1024.0 * 1024.0);
     double installed = Median(installing);
     double command = Median(commands);
-    std::printf("payload %.1f MB in %d files (half text, half random), package %.1f MB (zlib level 9)\n",
-                megabytes, FileCount, double(compressed) / (1024.0 * 1024.0));
+    std::printf("payload %.1f MiB in %d files (half text, half random), installer %.1f MiB (makesetup)\n",
+                megabytes, FileCount, double(imageSize) / (1024.0 * 1024.0));
     std::printf("medians of %d alternating rounds:\n", Rounds);
     std::printf("installation (unpacking + setup copy): %8.1f ms\n", installed * 1e3);
     std::printf("  unpacking (ReconcileEntries):        %8.1f ms  %7.1f MB/s\n", Median(unpacking) * 1e3,
