@@ -16,11 +16,19 @@ set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED window_packages
 add_dependencies(${TEST_TARGET} setup)
 target_compile_definitions(${TEST_TARGET} PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
 
+# The benchmarks' trivial peer, a program with setup.exe's imports that opens
+# one popup window and nothing else.
+add_executable(trivial_popup WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/win/trivial_popup.cpp)
+target_include_directories(trivial_popup PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(trivial_popup PRIVATE advapi32 user32 gdi32)
+target_link_options(trivial_popup PRIVATE -s -static)
+
 # The start-up benchmark (a measurement run by hand, not a test) launches an
 # installer of that fixture against a trivial popup program.
 add_executable(setup_startup_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_startup_bench.cpp)
 target_link_libraries(setup_startup_bench PRIVATE setupcore)
 target_compile_definitions(setup_startup_bench PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
+add_dependencies(setup_startup_bench trivial_popup)
 
 # The memory benchmark (a measurement run by hand) installs a package of
 # 1 GiB, built only on request: cmake --build BUILD --target memory_package.
@@ -33,11 +41,6 @@ add_custom_target(memory_package
                           -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake
                   DEPENDS setup VERBATIM)
 string(REPLACE "/" "\\\\" memory_package_wine "Z:${memory_package}")
-# Its trivial peer, a program with setup.exe's imports and nothing else.
-add_executable(trivial_popup WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/win/trivial_popup.cpp)
-target_include_directories(trivial_popup PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(trivial_popup PRIVATE advapi32 user32 gdi32)
-target_link_options(trivial_popup PRIVATE -s -static)
 add_executable(setup_memory_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_memory_bench.cpp)
 target_link_libraries(setup_memory_bench PRIVATE test_support psapi)
 target_compile_definitions(setup_memory_bench PRIVATE MEMORY_PACKAGE="${memory_package_wine}")

@@ -1,9 +1,10 @@
 // Start-up under Wine: the real setup.exe with an installer's package against
-// a trivial program that opens one WS_POPUP window and paints it, launched
-// alternately under the same warm Wine server. Each launch is timed from
-// CreateProcess until a visible top-level window of the new process exists;
-// then the process is ended and awaited. Prints the medians and
-// their ratio (setup / trivial). A measurement, not a test.
+// trivial_popup.exe beside this program (setup.exe's imports, one WS_POPUP
+// window painted grey), launched alternately under the same warm Wine
+// server. Each launch is timed from CreateProcess until a visible top-level
+// window of the new process exists; then the process is ended and awaited.
+// Prints the medians and their ratio (setup / trivial). A measurement, not a
+// test.
 // Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_startup_bench.exe [INSTALLER [ROUNDS]]
 // (default installer: the setup window tests' full.exe, built by their
 // fixture win.setup_window_packages).
@@ -16,40 +17,6 @@
 #include "base/windows_api.h"
 
 namespace {
-
-LRESULT CALLBACK PopupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      FillRect(dc, &paint.rcPaint, HBRUSH(GetStockObject(GRAY_BRUSH)));
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The trivial peer: one popup window of the setup window's size, painted grey.
-int RunPopup() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = PopupProcedure;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = "TrivialPopup";
-  RegisterClassA(&windowClass);
-  CreateWindowExA(0, "TrivialPopup", "Trivial", WS_POPUP | WS_VISIBLE, 100, 100, 500, 360, nullptr, nullptr,
-                  windowClass.hInstance, nullptr);
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  return 0;
-}
 
 double Seconds() {
   LARGE_INTEGER frequency, now;
@@ -111,12 +78,13 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--popup") return RunPopup();
   std::string installer = argc > 1 ? argv[1] : WINDOW_PACKAGES "\\full.exe";
   int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string popup = std::string("\"") + self + "\" --popup";
+  std::string folder = self;
+  folder.erase(folder.rfind('\\') + 1);
+  std::string popup = "\"" + folder + "trivial_popup.exe\"";
   std::string setup = "\"" + installer + "\"";
 
   // One launch of each first, so that both start from a warm server and cache.
