@@ -25,6 +25,12 @@ bool TemporaryCopyPath(const char* copyPath, Text& temporary) {
   return temporary.Set(copyPath) && temporary.Append(".part");
 }
 
+// What a run killed while it wrote the copy left behind.
+void DeleteLeftoverPart(const char* copyPath) {
+  Text temporary;
+  if (TemporaryCopyPath(copyPath, temporary)) DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+}
+
 }  // namespace
 
 void WriteSetupCopy(SetupContext& context, const char* copyPath) {
@@ -66,7 +72,10 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
   // fit cannot be opened.
   if (!SetupCopyPath(package, copyPath))
     LogErrorF("Fehler beim Öffnen der Datei: %s", package.ProgramFolder.c_str());
-  if (!SameFolderPath(ExePath.c_str(), copyPath.c_str())) WriteSetupCopy(context, copyPath.c_str());
+  if (!SameFolderPath(ExePath.c_str(), copyPath.c_str()))
+    WriteSetupCopy(context, copyPath.c_str());
+  else
+    DeleteLeftoverPart(copyPath.c_str());
 
   if (package.startMenuLinks) {
     EnsureStartMenuFolder(package, context.startMenuFolderCreated);
@@ -86,6 +95,7 @@ void RemoveReplacedSetupCopy(SetupContext& context) {
   if (!installed.ProgramFolder.empty() &&
       !SameFolderPath(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str()) &&
       SetupCopyPath(installed, oldCopy)) {
+    DeleteLeftoverPart(oldCopy.c_str());
     if (SameFolderPath(ExePath.c_str(), oldCopy.c_str())) {
       context.removalPending = true;
     } else {
@@ -103,11 +113,9 @@ void RemoveReplacedSetupCopy(SetupContext& context) {
 }
 
 void RemoveSetupCopy(PackageDirectory& directory, bool& removalPending) {
-  Text copy, temporary;
+  Text copy;
   if (SetupCopyPath(directory, copy)) {
-    // What a run killed while it wrote the copy left behind.
-    if (TemporaryCopyPath(copy.c_str(), temporary))
-      DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+    DeleteLeftoverPart(copy.c_str());
     bool existed = PathExists(copy.c_str());
     if (SameFolderPath(ExePath.c_str(), copy.c_str())) {
       // The running program cannot delete its own file: the removal batch

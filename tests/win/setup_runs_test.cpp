@@ -370,12 +370,16 @@ TEST_F(Runs, InstallRepairUpdatePatchRemove) {
   EXPECT_EQ(decision.mode, SetupMode::Repair);
   Choose(decision, moved, dataFolder);
   DeleteFileA((moved + "\\RunsMain.exe").c_str());
+  // What a run killed while it wrote the copy left goes, though the copy is
+  // not written now.
+  ASSERT_TRUE(WriteWholeFile(Copy() + ".part", "MZ abgebrochen"));
   HANDLE guard = CreateFileA(Copy().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(guard, INVALID_HANDLE_VALUE);
   bool repaired = Install(Copy());
   CloseHandle(guard);
   ASSERT_TRUE(repaired) << ::testing::PrintToString(log.lines);
   EXPECT_EQ(Content(moved + "\\RunsMain.exe"), "RunsMain Version 2 (Patch)\r\n");
+  EXPECT_FALSE(Exists(Copy() + ".part"));
 
   // Removal from another copy: the setup copy goes directly, and the folders.
   decision = Start(Installer("v2"));
