@@ -277,6 +277,40 @@ TEST_F(MakesetupRoundTrip, SameInputsGiveSameBytesAtEveryLevel) {
   }
 }
 
+// The most files a package holds are more than a process may map at once
+// (65530 by default): a build maps each source only while it reads it, and
+// every file comes back.
+TEST_F(MakesetupRoundTrip, AsManyFilesAsAPackageHolds) {
+  const int count = 65534;
+  fs::path tree = folder / "viele";
+  for (int d = 0; d < 64; ++d) fs::create_directories(tree / ("d" + std::to_string(d)));
+  auto name = [](int i) { return "d" + std::to_string(i % 64) + "/f" + std::to_string(i) + ".txt"; };
+  auto content = [](int i) { return std::string(std::size_t(1 + i % 37), char('a' + i % 26)); };
+  for (int i = 0; i < count; ++i) WriteBytes(tree / name(i), content(i));
+  // One big file among them is mapped, the small ones are read.
+  WriteBytes(tree / "d0" / "gross.bin", Pseudorandom(3 << 20, 40));
+  std::remove((tree / name(count - 1)).c_str());
+  WriteBytes(folder / "m.toml", "name = \"Viele\"\nversion = \"1.0\"\n"
+                                "[[folder]]\nsource = \"viele\"\nfolder = \"data\"\n");
+  // The real stub, which carries the check values of every file.
+  ASSERT_TRUE(fs::is_regular_file(MAKESETUP_DEFAULT_STUB)) << "build the Windows tree first";
+  fs::path installer = folder / "Viele.exe";
+  RunResult build = RunMakesetup("build " + Quote(folder / "m.toml") + " -o " + Quote(installer) +
+                                 " --level 1 --stub " + Quote(MAKESETUP_DEFAULT_STUB));
+  ASSERT_EQ(build.status, 0) << build.error;
+  RunResult list = RunMakesetup("list " + Quote(installer));
+  ASSERT_EQ(list.status, 0) << list.error;
+  EXPECT_NE(list.output.find("files         65534\n"), std::string::npos);
+  EXPECT_NE(list.output.find("CRC-32 recorded for every file, all match"), std::string::npos);
+  RunResult extract = RunMakesetup("extract " + Quote(installer) + " " + Quote(folder / "aus"));
+  ASSERT_EQ(extract.status, 0) << extract.error;
+  for (int i = 0; i < count - 1; i += 97) EXPECT_EQ(ReadBytes(folder / "aus/data" / name(i)), content(i)) << i;
+  EXPECT_TRUE(ReadBytes(folder / "aus/data/d0/gross.bin") == Pseudorandom(3 << 20, 40));
+  std::size_t found = 0;
+  for (auto& entry : fs::recursive_directory_iterator(folder / "aus/data")) found += entry.is_regular_file();
+  EXPECT_EQ(found, std::size_t(count));
+}
+
 // The installer is the stub byte for byte (but for the PE checksum, which
 // covers the whole installer), then the package; the setup's own
 // reader finds the directory with the entries in manifest order.

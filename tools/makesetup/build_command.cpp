@@ -2,7 +2,7 @@
 //
 // Order of work: read and check the manifest, check the layout against every
 // rule of the setup's reader (with stand-in sizes, so that a bad name is
-// reported before minutes of compression), map the sources, then compress
+// reported before minutes of compression), open the sources, then compress
 // them on every core straight into a temporary file beside the output (each
 // piece is written as soon as it and those before it are done), check again
 // with the real sizes, write the directory, and rename the file onto the
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -169,7 +170,7 @@ std::optional<std::uint64_t> SourceDateEpoch() {
 // (crcs, by index in layout.files). Returns the index in layout.files of the
 // first file that does not come back, or -1.
 int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& layout,
-                           std::uint64_t dataStart, const std::vector<MappedFile>& sources,
+                           std::uint64_t dataStart, std::vector<MappedFile>& sources,
                            unsigned threads, std::vector<std::uint32_t>& crcs) {
   std::vector<std::size_t> files;
   std::vector<std::uint64_t> offsets;
@@ -183,11 +184,14 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   crcs.assign(layout.files.size(), 0);
   std::vector<char> good(files.size(), 0);
   std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;  // a source that cannot be mapped again
+  std::mutex failureMutex;
   auto work = [&]() {
     for (std::size_t k; (k = next++) < files.size();) {
-      const MappedFile& source = sources[files[k]];
+      MappedFile& source = sources[files[k]];
       Crc32 crc;
       try {
+        source.Map();
         BufferedReader reader;
         reader.OpenBufferedFile(installer.c_str());
         reader.Seek(offsets[k]);
@@ -200,7 +204,12 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
                                   });
       } catch (const AbortException&) {
         good[k] = 0;
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        next = files.size();
       }
+      source.Unmap();
       crcs[files[k]] = crc.Value();
     }
   };
@@ -209,6 +218,7 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
   work();
   for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
   for (std::size_t k = 0; k < files.size(); ++k)
     if (!good[k]) return int(files[k]);
   return -1;
@@ -267,6 +277,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
 
   MappedFile stub;
   stub.Open(stubPath);
+  stub.Map();
   std::string stubProblem = StubProblem(stub.Data(), stub.Size());
   if (!stubProblem.empty()) Fail("the setup stub " + stubPath + " " + stubProblem);
   // The stub as the installer carries it: with the publisher's version
@@ -284,12 +295,13 @@ int RunBuild(const std::vector<std::string>& arguments) {
       Fail(manifest.PlaceOfKey("skin") + manifest.skinPath + " is no skin block: " + problem);
   }
 
-  // The sources, mapped; their sizes and times go into the directory. With
-  // SOURCE_DATE_EPOCH set, no time is later than it, so that a checkout's
-  // file times do not change the installer.
+  // The sources, opened (each is mapped only while it is read); their sizes
+  // and times go into the directory. With SOURCE_DATE_EPOCH set, no time is
+  // later than it, so that a checkout's file times do not change the
+  // installer.
   std::optional<std::uint64_t> latest = SourceDateEpoch();
   std::vector<MappedFile> sources(layout.files.size());
-  std::vector<const MappedFile*> carried;
+  std::vector<MappedFile*> carried;
   std::vector<std::size_t> entryOf;  // carried file -> index in layout.files
   // What the setup checks every unpacked file against.
   IntegrityRecord integrity;

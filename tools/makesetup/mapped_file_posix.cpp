@@ -2,6 +2,7 @@
 // dropped by madvise (they stay in the page cache).
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,11 @@
 std::uint8_t* MappedFile::Map(const std::string& path, std::uint64_t size) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) Fail(ErrorPlace() + "cannot open " + path + ": " + std::strerror(errno));
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || std::uint64_t(status.st_size) != size) {
+    ::close(descriptor);
+    Fail(ErrorPlace() + path + ": changed while the installer was built");
+  }
   void* mapped = mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, descriptor, 0);
   int error = errno;
   ::close(descriptor);  // the mapping keeps the file

@@ -19,6 +19,11 @@ std::uint8_t* MappedFile::Map(const std::string& path, std::uint64_t size) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) Fail(ErrorPlace() + "cannot open " + path + ": " + Reason(GetLastError()));
+  LARGE_INTEGER now = {};
+  if (!GetFileSizeEx(file, &now) || std::uint64_t(now.QuadPart) != size) {
+    CloseHandle(file);
+    Fail(ErrorPlace() + path + ": changed while the installer was built");
+  }
   HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   DWORD error = GetLastError();
   CloseHandle(file);

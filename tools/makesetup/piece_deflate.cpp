@@ -168,26 +168,33 @@ class PieceCompressor {
 // that any build finishes.
 class PieceQueue {
  public:
-  PieceQueue(std::vector<Piece> pieces, std::size_t files, const DeflateOptions& options)
+  PieceQueue(std::vector<Piece> pieces, const std::vector<MappedFile*>& files, const DeflateOptions& options)
       : pieces(std::move(pieces)),
         results(this->pieces.size()),
-        streamSizes(files),
+        files(files),
+        piecesLeft(files.size()),
+        streamSizes(files.size()),
         threadMemory(CompressorBytes(options.level) + PieceSize),
         memory(options.memory),
-        threads(options.threads) {}
+        threads(options.threads) {
+    for (const Piece& piece : this->pieces) ++piecesLeft[piece.file];
+  }
 
   // Whether a worker may start its compressor: waits until the budget admits
   // it with a buffer to fill, or there is nothing left to do (false).
   bool Admit() {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] {
+    ++waitingToStart;
+    admission.wait(lock, [&] {
       return stopped || next == pieces.size() ||
-             (active < threads && (active == 0 || Fits(threadMemory + SlotCapacity())));
+             (active < threads && (active == 0 || MayStartAnother()));
     });
+    --waitingToStart;
     if (stopped || next == pieces.size()) return false;
     ++active;
     reserved += threadMemory;
     if (active > mostActive) mostActive = active;
+    if (waitingToStart > 0 && MayStartAnother()) admission.notify_one();
     return true;
   }
   // A worker that admitted itself ends.
@@ -195,7 +202,7 @@ class PieceQueue {
     std::lock_guard<std::mutex> lock(mutex);
     --active;
     reserved -= threadMemory;
-    changed.notify_all();
+    MemoryFreed();
   }
 
   struct Work {
@@ -209,13 +216,20 @@ class PieceQueue {
   std::optional<Work> Take() {
     std::unique_lock<std::mutex> lock(mutex);
     std::size_t slot = 0;
-    changed.wait(lock, [&] {
+    ++waitingForWork;
+    work.wait(lock, [&] {
       if (stopped || next == pieces.size()) return true;
       if (next >= written + 2 * active) return false;
       slot = FreeSlot();
       return next == written || Fits(SlotCapacity() - slots[slot].highWater);
     });
+    --waitingForWork;
     if (stopped || next == pieces.size()) return std::nullopt;
+    // The workers wait for the same condition: the one woken passes it on
+    // when there is room for another piece too.
+    if (waitingForWork > 0 && next + 1 < written + 2 * active && Fits(2 * SlotCapacity())) work.notify_one();
+    // A file is mapped from its first piece taken to its last one done.
+    if (pieces[next].offset == 0) files[pieces[next].file]->Map();
     Slot& chosen = slots[slot];
     if (!chosen.bytes) chosen.bytes.reset(new std::uint8_t[SlotCapacity()]);
     busy[slot] = true;
@@ -228,24 +242,27 @@ class PieceQueue {
     if (size > slot.highWater) slot.highWater = size;
     reserved -= SlotCapacity() - slot.highWater;
     results[work.index] = {work.slot, size};
-    changed.notify_all();
+    std::size_t file = pieces[work.index].file;
+    if (--piecesLeft[file] == 0) files[file]->Unmap();
+    if (work.index == written) result.notify_one();
+    MemoryFreed();
   }
   void Failed(std::exception_ptr error) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!failure) failure = error;
     stopped = true;
-    changed.notify_all();
+    WakeAll();
   }
   void Stop() {
     std::lock_guard<std::mutex> lock(mutex);
     stopped = true;
-    changed.notify_all();
+    WakeAll();
   }
   // The stream of piece index, once it is done; rethrows a worker's failure.
   // The bytes stay valid until Written(index).
   std::pair<const std::uint8_t*, std::size_t> Result(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return failure || results[index].has_value(); });
+    result.wait(lock, [&] { return failure || results[index].has_value(); });
     if (failure) std::rethrow_exception(failure);
     return {slots[results[index]->first].bytes.get(), results[index]->second};
   }
@@ -257,7 +274,7 @@ class PieceQueue {
     busy[results[index]->first] = false;
     results[index].reset();
     ++written;
-    changed.notify_all();
+    MemoryFreed();
   }
   const Piece& operator[](std::size_t index) const { return pieces[index]; }
   std::size_t Count() const { return pieces.size(); }
@@ -265,6 +282,21 @@ class PieceQueue {
 
  private:
   bool Fits(std::uint64_t more) const { return reserved + more <= memory + largestStream; }
+  // Wakes who may go on now that memory was given back, a piece written or
+  // the largest stream grew: one worker waiting for a piece, and one thread
+  // waiting to start once the budget has room for it (each passes the turn
+  // on). Waking only those keeps thousands of small pieces from waking every
+  // thread for each.
+  void MemoryFreed() {
+    if (waitingForWork > 0) work.notify_one();
+    if (waitingToStart > 0 && MayStartAnother()) admission.notify_one();
+  }
+  bool MayStartAnother() const { return active < threads && Fits(threadMemory + SlotCapacity()); }
+  void WakeAll() {
+    admission.notify_all();
+    work.notify_all();
+    result.notify_all();
+  }
   // A buffer that no piece holds, preferring one already written to (its
   // pages are counted already); a new one when all are held.
   std::size_t FreeSlot() {
@@ -283,6 +315,8 @@ class PieceQueue {
 
   std::vector<Piece> pieces;
   std::vector<std::optional<std::pair<std::size_t, std::size_t>>> results;  // slot, size
+  const std::vector<MappedFile*>& files;
+  std::vector<std::size_t> piecesLeft;  // not yet compressed, per file
   std::vector<Slot> slots;
   std::vector<bool> busy;
   std::vector<std::uint64_t> streamSizes;  // written so far, per file
@@ -298,7 +332,11 @@ class PieceQueue {
   bool stopped = false;
   std::exception_ptr failure;
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable admission;  // threads waiting to start
+  std::condition_variable work;       // workers waiting for a piece
+  std::condition_variable result;     // the writer waiting for the next piece
+  unsigned waitingToStart = 0;
+  unsigned waitingForWork = 0;
 };
 
 }  // namespace
@@ -308,7 +346,7 @@ unsigned DefaultThreadCount() {
   return cores ? cores : 1;
 }
 
-unsigned DeflateFiles(const std::vector<const MappedFile*>& files, const DeflateOptions& options,
+unsigned DeflateFiles(const std::vector<MappedFile*>& files, const DeflateOptions& options,
                       const PieceSink& sink) {
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -322,7 +360,7 @@ unsigned DeflateFiles(const std::vector<const MappedFile*>& files, const Deflate
   }
   unsigned threads = options.threads < 1 ? 1 : options.threads;
   if (threads > pieces.size()) threads = unsigned(pieces.size() ? pieces.size() : 1);
-  PieceQueue queue(std::move(pieces), files.size(), options);
+  PieceQueue queue(std::move(pieces), files, options);
 
   auto work = [&]() {
     if (!queue.Admit()) return;

@@ -39,11 +39,12 @@ struct DeflateOptions {
   std::uint64_t memory = 0;  // bytes the threads' work may take besides the largest file's stream
 };
 
-// Compresses every file and hands the stream of each, piece by piece, to sink
-// on the calling thread. An empty file gets the stream of one empty
-// fixed-Huffman block. A failure (or an exception thrown by sink) stops every
+// Compresses every file (opened, not mapped) and hands the stream of each,
+// piece by piece, to sink on the calling thread. Each file is mapped while its
+// pieces are compressed and unmapped after. An empty file gets the stream of
+// one empty fixed-Huffman block. A failure (or an exception thrown by sink) stops every
 // thread and is rethrown. Returns the most threads that worked at once.
-unsigned DeflateFiles(const std::vector<const MappedFile*>& files, const DeflateOptions& options,
+unsigned DeflateFiles(const std::vector<MappedFile*>& files, const DeflateOptions& options,
                       const PieceSink& sink);
 
 // The number of threads a build uses unless told otherwise: one per core.
