@@ -77,6 +77,8 @@ class SetupWindow : public Dialog {
     bool stopRequested = false;  // the user agreed to stop the run
     bool closeAfterRun = false;  // ... and to close the window then
     HeldQuit quit;               // a quit message that came during the run
+    std::uint64_t lastServed = 0;  // tick count of the last time the window was served
+    static constexpr std::uint64_t ServeIntervalMilliseconds = 10;
     void FileStarted(const char* name) override;
     void Advanced(std::uint64_t bytes) override;
     void Waiting() override;

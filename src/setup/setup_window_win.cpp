@@ -392,6 +392,8 @@ void SetupWindow::Close() {
 void SetupWindow::RunWatch::FileStarted(const char* name) {
   if (!window) return;
   window->progress.SetText(name);
+  // Each file is shown as it starts.
+  lastServed = 0;
   Waiting();
 }
 
@@ -403,7 +405,12 @@ void SetupWindow::RunWatch::Advanced(std::uint64_t bytes) {
 
 void SetupWindow::RunWatch::Waiting() {
   if (!window) return;
-  // The window repaints and answers between the pieces of a run.
+  // The window repaints and answers between the pieces of a run, at most
+  // every few milliseconds: asking the platform for input after every piece
+  // would cost more than the pieces.
+  const std::uint64_t now = GetTickCount64();
+  if (now - lastServed < ServeIntervalMilliseconds) return;
+  lastServed = now;
   ServeWaiting(TimerWaitSet, quit);
   if (stopRequested) {
     stopRequested = false;

@@ -25,6 +25,7 @@
 #include "support/capture_log.h"
 #include "support/registry_values.h"
 #include "support/scratch_files.h"
+#include "support/setup_window_opening.h"
 #include "support/ui_input.h"
 #include "system/setup_copy.h"
 #include "system/target_folders.h"
@@ -103,22 +104,7 @@ class SetupWindowTest : public ::testing::Test {
 
   // What start-up does for the program file path: the package, the window,
   // the mode decision in the controls; then the window is shown.
-  void Open(const std::string& path) {
-    ExePath.Set(path.c_str());
-    ReleasePackageDirectory(Context.package);
-    ClearPackageDirectory(Context.package);
-    ReleasePackageDirectory(Context.installed);
-    ClearPackageDirectory(Context.installed);
-    SkinImages.InitSkinImages();
-    ASSERT_TRUE(ReadPackageDirectory(Context.package, path.c_str(), &PackageName));
-    window.Construct();
-    BuildSetupWindow(window, ExePath.c_str());
-    ModeDecision decision;
-    DecideSetupMode(Context, decision);
-    ApplyModeDecision(window, decision);
-    window.host->ShowMain(window.title.c_str());
-    PumpFor(200);
-  }
+  void Open(const std::string& path) { ASSERT_TRUE(OpenSetupWindow(window, path)) << path; }
 
   void TearDown() override {
     ReleaseLeft();
