@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,158 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   EXPECT_EQ(WriteTimeOf(foreign), foreignTime);
   EXPECT_EQ(CloseThroughButton(buttonY), 0u);
   DeleteFileA(foreign.c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Every file below root with its bytes, by its path relative to root.
+void CollectFiles(const std::string& root, const std::string& relative,
+                  std::map<std::string, std::string>& files, std::vector<std::string>* folders) {
+  WIN32_FIND_DATAA found;
+  std::string base = relative.empty() ? root : root + "\\" + relative;
+  HANDLE search = FindFirstFileA((base + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = relative.empty() ? name : relative + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (folders) folders->push_back(path);
+      CollectFiles(root, path, files, folders);
+    } else {
+      files[path] = ReadWholeFile(root + "\\" + path);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+std::map<std::string, std::string> FilesBelow(const std::string& root,
+                                              std::vector<std::string>* folders = nullptr) {
+  std::map<std::string, std::string> files;
+  CollectFiles(root, "", files, folders);
+  return files;
+}
+
+// A package of a real application's size through the window: 5,013 files in
+// 315 nested folders installed, repaired after files and a folder were
+// deleted, updated to a version that renames a folder, drops and adds files,
+// and removed, once stopped by a file held open and then completed by the
+// next press. Files of someone else's in its folders stay with their folders;
+// nothing of the package's own stays.
+TEST_F(SetupWindowRun, ThousandsOfFilesInstallRepairUpdateAndRemove) {
+  Text defaultFolder;
+  DefaultProgramFolder(defaultFolder);
+  const std::string folder = defaultFolder.c_str();
+  const std::string sources = std::string(WINDOW_PACKAGES) + "\\sources\\";
+  const std::string key = std::string(UninstallRoot) + "WinViele";
+  const int buttonY = TemplateRecord(CloseButtonId).y - 112;
+  auto press = [&](std::uint16_t button) {
+    ClickInside(window, CentreX(button), buttonY + 12);
+    HWND notice = WaitForWindow(process.dwProcessId, "MyDialog", 300000);
+    ASSERT_NE(notice, nullptr) << "no notice box";
+    ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  };
+  // The installed files are the version's tree, with the setup copy beside it.
+  // besides: what is there besides.
+  auto expectInstalled = [&](const char* variant, std::map<std::string, std::string>& besides) {
+    std::map<std::string, std::string> installed = FilesBelow(folder);
+    std::map<std::string, std::string> expected = FilesBelow(sources + variant);
+    ASSERT_GE(expected.size(), 5000u);
+    EXPECT_EQ(installed.erase("WinViele_Setup.exe"), 1u);
+    for (const auto& [path, bytes] : expected) {
+      auto at = installed.find(path);
+      ASSERT_NE(at, installed.end()) << path;
+      ASSERT_EQ(at->second.size(), bytes.size()) << path;
+      ASSERT_TRUE(at->second == bytes) << path;
+      installed.erase(at);
+    }
+    besides = installed;
+  };
+  const std::string foreignNested = "modul1\\bereich0\\teil2\\fremd.txt";
+  const std::string foreignRenamed = "modul3\\bereich2\\teil1\\fremd.txt";
+
+  ASSERT_NO_FATAL_FAILURE(Start("many1"));
+  ASSERT_NO_FATAL_FAILURE(press(MainButtonId));  // "Installieren"
+  ASSERT_TRUE(KeyExists(key));
+  {
+    std::map<std::string, std::string> besides;
+    ASSERT_NO_FATAL_FAILURE(expectInstalled("many1", besides));
+    EXPECT_TRUE(besides.empty()) << besides.begin()->first;
+  }
+  std::vector<std::string> texts = LogTexts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.rfind("Datei geschrieben: ", 0) == 0; }),
+            5013);
+  // One shortcut for the one file that asks for it, besides the setup copy's.
+  std::vector<std::string> links;
+  for (const std::string& t : texts)
+    if (t.rfind("Start Menü Verknüpfung erzeugt: ", 0) == 0) links.push_back(t);
+  ASSERT_EQ(links.size(), 1u) << ::testing::PrintToString(links);
+  const std::string link = links[0].substr(std::string("Start Menü Verknüpfung erzeugt: ").size());
+  EXPECT_EQ(link.substr(link.rfind('\\') + 1), "liesmich0.lnk");
+  EXPECT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(WriteWholeFile(folder + "\\" + foreignNested, "fremd 1"));
+  ASSERT_TRUE(WriteWholeFile(folder + "\\" + foreignRenamed, "fremd 2"));
+  // Damage: a part folder with all its files, and files elsewhere.
+  const std::string part = folder + "\\modul2\\bereich1\\teil3";
+  for (const auto& [path, bytes] : FilesBelow(part)) ASSERT_TRUE(DeleteFileA((part + "\\" + path).c_str()));
+  ASSERT_TRUE(RemoveDirectoryA(part.c_str()));
+  for (const char* name : {"modul9\\liesmich1.txt", "modul0\\programm2.bin", "modul4\\bereich3\\teil0\\datei7.txt"})
+    ASSERT_TRUE(DeleteFileA((folder + "\\" + name).c_str())) << name;
+  ASSERT_NO_FATAL_FAILURE(press(MainButtonId));  // "Reparieren"
+  {
+    std::map<std::string, std::string> besides;
+    ASSERT_NO_FATAL_FAILURE(expectInstalled("many1", besides));
+    EXPECT_EQ(besides.size(), 2u);
+    EXPECT_EQ(besides[foreignNested], "fremd 1");
+  }
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  Forget();
+  DeleteFileA(program.c_str());
+  DeleteFileA(logFile.c_str());
+
+  ASSERT_NO_FATAL_FAILURE(Start("many2"));
+  ASSERT_NO_FATAL_FAILURE(press(MainButtonId));  // "Updaten"
+  {
+    std::vector<std::string> folders;
+    std::map<std::string, std::string> all = FilesBelow(folder, &folders);
+    std::map<std::string, std::string> besides;
+    ASSERT_NO_FATAL_FAILURE(expectInstalled("many2", besides));
+    EXPECT_EQ(besides, (std::map<std::string, std::string>{{foreignNested, "fremd 1"}, {foreignRenamed, "fremd 2"}}));
+    // Of the renamed folder only the way to the foreign file stays; the
+    // dropped part is gone.
+    std::vector<std::string> old;
+    for (const std::string& f : folders)
+      if (f.rfind("modul3\\", 0) == 0 || f == "modul3") old.push_back(f);
+    EXPECT_EQ(old, (std::vector<std::string>{"modul3", "modul3\\bereich2", "modul3\\bereich2\\teil1"}));
+    EXPECT_EQ(GetFileAttributesA((folder + "\\modul5\\bereich1\\teil2").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(all.count("modul14\\neu\\zusatz25.txt"), 1u);
+  }
+
+  // A file held open stops the removal; the next press completes it.
+  HANDLE held = CreateFileA((folder + "\\modul6\\bereich2\\teil1\\datei3.txt").c_str(), GENERIC_READ,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_NO_FATAL_FAILURE(press(RemoveButtonId));  // "Entfernen"
+  texts = LogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Datei NICHT gelöscht: " + folder + "\\modul6\\bereich2\\teil1\\datei3.txt"),
+            texts.end());
+  EXPECT_TRUE(KeyExists(key));
+  CloseHandle(held);
+  ASSERT_NO_FATAL_FAILURE(press(RemoveButtonId));
+  EXPECT_FALSE(KeyExists(key));
+  std::vector<std::string> folders;
+  std::map<std::string, std::string> left = FilesBelow(folder, &folders);
+  EXPECT_EQ(left, (std::map<std::string, std::string>{{foreignNested, "fremd 1"}, {foreignRenamed, "fremd 2"}}));
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"modul1", "modul1\\bereich0", "modul1\\bereich0\\teil2",
+                                               "modul3", "modul3\\bereich2", "modul3\\bereich2\\teil1"}));
+  EXPECT_EQ(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  for (const std::string& name : {foreignNested, foreignRenamed}) DeleteFileA((folder + "\\" + name).c_str());
+  std::reverse(folders.begin(), folders.end());
+  for (const std::string& f : folders) RemoveDirectoryA((folder + "\\" + f).c_str());
   RemoveDirectoryA(folder.c_str());
 }
 

@@ -1,14 +1,16 @@
 # Builds one installer per manifest of a folder with makesetup:
 #   cmake -DMAKESETUP=... -DSTUB=setup.exe -DMANIFESTS=folder -DOUT=folder
 #         [-DEXTRA=file;file] [-DRANDOM=name] [-DICON=name] [-DLARGE=name]
-#         [-DLARGE_SIZE=size] [-DSTORED=name] [-DSTORED_MIB=n] [-DSIGN=ON]
+#         [-DLARGE_SIZE=size] [-DSTORED=name] [-DSTORED_MIB=n] [-DMANY=ON] [-DSIGN=ON]
 #         -P build_installers.cmake
 # RANDOM names a file of 200000 random bytes made beside the sources, which
 # the compressor can only store; ICON an icon file (32 and 16 pixels) drawn
 # by ImageMagick; LARGE a file of LARGE_SIZE (truncate's size, default 256M)
 # zeros made there (at once, as a sparse file): a long run from a small
 # installer; STORED a file of STORED_MIB (default 64) MiB of random bytes,
-# which makes an installer, and so a setup copy, that large.
+# which makes an installer, and so a setup copy, that large. MANY writes the
+# trees of many_files.cmake beside the sources: many1, many1b and many2, each
+# with the same three binaries of 1, 2 and 3 MB of random bytes.
 # With SIGN, each installer is also signed by osslsigncode into NAME-signed.exe
 # with a throwaway certificate made by openssl (OUT/signing/cert.pem).
 # The manifests and their sources are copied into OUT/sources first, with the
@@ -53,6 +55,22 @@ if(LARGE)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "truncate could not make ${LARGE}")
   endif()
+endif()
+if(MANY)
+  include("${CMAKE_CURRENT_LIST_DIR}/many_files.cmake")
+  set(binaries "${OUT}/many-binaries")
+  file(REMOVE_RECURSE "${binaries}")
+  file(MAKE_DIRECTORY "${binaries}")
+  foreach(size 1 2 3)
+    execute_process(COMMAND openssl rand -out "${binaries}/programm${size}.bin" ${size}000000
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "openssl could not make programm${size}.bin")
+    endif()
+  endforeach()
+  foreach(variant 1 1b 2)
+    many_files_tree("${sources}/many${variant}" ${variant} "${binaries}")
+  endforeach()
 endif()
 file(GLOB manifests "${sources}/*.toml")
 foreach(manifest ${manifests})

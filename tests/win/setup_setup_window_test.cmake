@@ -5,7 +5,7 @@ set(window_packages ${CMAKE_BINARY_DIR}/window_packages)
 add_test(NAME win.setup_window_packages
          COMMAND ${CMAKE_COMMAND} -DMAKESETUP=${NATIVE_TREE}/tools/makesetup/makesetup
                  -DSTUB=$<TARGET_FILE:setup> -DMANIFESTS=${CMAKE_CURRENT_SOURCE_DIR}/win/setup_window
-                 -DOUT=${window_packages} -DLARGE=gross.bin -DSTORED=zufall.bin
+                 -DOUT=${window_packages} -DLARGE=gross.bin -DSTORED=zufall.bin -DMANY=ON
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/support/build_installers.cmake)
 set_tests_properties(win.setup_window_packages PROPERTIES FIXTURES_SETUP window_packages)
 string(REPLACE "/" "\\\\" window_packages_wine "Z:${window_packages}")
