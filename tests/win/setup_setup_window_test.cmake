@@ -45,9 +45,16 @@ add_executable(setup_memory_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_memory_b
 target_link_libraries(setup_memory_bench PRIVATE test_support psapi)
 target_compile_definitions(setup_memory_bench PRIVATE MEMORY_PACKAGE="${memory_package_wine}")
 add_dependencies(setup_memory_bench trivial_popup)
+
 # The window benchmark (a measurement run by hand, not a test) installs and
 # removes the memory benchmark's package in this process, with the window
 # served and not.
 add_executable(setup_window_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_window_bench.cpp)
 target_link_libraries(setup_window_bench PRIVATE test_support)
 target_compile_definitions(setup_window_bench PRIVATE MEMORY_PACKAGE="${memory_package_wine}")
+
+# The many-files benchmark (a measurement run by hand, not a test) installs
+# the many-files installers of that fixture against xcopy of their tree.
+add_executable(setup_many_files_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_many_files_bench.cpp)
+target_link_libraries(setup_many_files_bench PRIVATE setupcore)
+target_compile_definitions(setup_many_files_bench PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
