@@ -1,5 +1,6 @@
 #include "setup/install_checks.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,24 @@ void CheckPath(const char* folder, const char* name, Text& path) {
   }
 }
 
-void AddNeed(std::vector<VolumeNeed>& needs, const char* path, std::uint64_t bytes) {
-  char root[MAX_PATH + 1];
-  if (!GetVolumePathNameA(path, root, sizeof root)) return;  // the folder step reports it
+// The volume of the folder that the last path was in: a package's files
+// come folder by folder, so one question to the platform serves a folder.
+struct VolumeOfFolder {
+  std::string folder;
+  std::string root;  // empty: the platform did not say
+};
+
+void AddNeed(std::vector<VolumeNeed>& needs, const char* path, std::uint64_t bytes,
+             VolumeOfFolder& last) {
+  const char* cut = std::strrchr(path, '\\');
+  std::string folder(path, cut ? std::size_t(cut - path) : 0);
+  if (folder.empty() || !SameText(folder.c_str(), last.folder.c_str())) {
+    char root[MAX_PATH + 1];
+    last.folder = folder;
+    last.root = GetVolumePathNameA(path, root, sizeof root) ? root : "";
+  }
+  if (last.root.empty()) return;  // the folder step reports it
+  const char* root = last.root.c_str();
   std::uint64_t present = PresentSize(path);
   std::uint64_t more = bytes > present ? bytes - present : 0;
   for (VolumeNeed& need : needs)
@@ -52,16 +68,17 @@ void AddNeed(std::vector<VolumeNeed>& needs, const char* path, std::uint64_t byt
 
 void CheckBeforeInstalling(const PackageDirectory& package, std::uint64_t setupCopySize) {
   std::vector<VolumeNeed> needs;
+  VolumeOfFolder last;
   Text path;
   for (int i = 1; i < package.entryCount; ++i) {
     const PackageEntry& entry = *package.entries[i];
     CheckPath(EntryFolder(package, entry).c_str(), entry.name.c_str(), path);
     if (entry.folderKind != FolderKind::DataOnly)
-      AddNeed(needs, path.c_str(), entry.unpackedSize);
+      AddNeed(needs, path.c_str(), entry.unpackedSize, last);
   }
   std::string copyName = PackageName.c_str() + std::string(SetupCopySuffix);
   CheckPath(package.ProgramFolder.c_str(), copyName.c_str(), path);
-  AddNeed(needs, path.c_str(), setupCopySize);
+  AddNeed(needs, path.c_str(), setupCopySize, last);
 
   for (const VolumeNeed& need : needs) {
     ULARGE_INTEGER available;
