@@ -14,6 +14,10 @@ class RunProgress {
   // The run waits for the platform (a service stopping); called every few
   // tens of milliseconds of that wait.
   virtual void Waiting() = 0;
+  // Makes the call, one platform call that may take long (closing a large
+  // file just written), while the window is served; the call must neither
+  // log nor throw, since it may run on a thread of its own.
+  virtual void During(void (*call)(void* context), void* context) = 0;
   // Any of them may abort the run (LogError), which then ends as any failing
   // step does.
 

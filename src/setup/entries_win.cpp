@@ -149,6 +149,9 @@ void MakeStartMenuLink(SetupContext& context, const char* target, const char* fi
   LogMessageF("Start Menü Verknüpfung erzeugt: %s", link.c_str());
 }
 
+// Files from this size on are closed with the window served.
+constexpr std::uint32_t ServedCloseSize = 8u << 20;
+
 void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
              InstallProgress& progress, SubfolderMaker& folders) {
   // A link on the way (the entry's folder, or a subfolder a user made a
@@ -171,7 +174,12 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
     throw;
   }
   file.SetTime(entry.fileTime);
-  file.Close();
+  // Closing a large file just written can take its time while the system
+  // takes over its pages: the window is served meanwhile.
+  if (context.progress && entry.unpackedSize >= ServedCloseSize)
+    context.progress->During([](void* open) { static_cast<DiskFile*>(open)->Close(); }, &file);
+  else
+    file.Close();
   LogMessageF("Datei geschrieben: %s", path);
 }
 
@@ -497,6 +505,7 @@ class HeldAbort : public RunProgress {
       aborted = true;
     }
   }
+  void During(void (*call)(void*), void* context) override { call(context); }
   bool aborted = false;
 
  private:

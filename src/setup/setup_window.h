@@ -82,6 +82,7 @@ class SetupWindow : public Dialog {
     void FileStarted(const char* name) override;
     void Advanced(std::uint64_t bytes) override;
     void Waiting() override;
+    void During(void (*call)(void* context), void* context) override;
   };
   RunWatch watch;
 

@@ -419,6 +419,37 @@ void SetupWindow::RunWatch::Waiting() {
   }
 }
 
+namespace {
+
+struct BlockingCall {
+  void (*call)(void* context);
+  void* context;
+};
+
+DWORD WINAPI MakeBlockingCall(void* parameter) {
+  auto* call = static_cast<BlockingCall*>(parameter);
+  call->call(call->context);
+  return 0;
+}
+
+}  // namespace
+
+void SetupWindow::RunWatch::During(void (*call)(void* context), void* context) {
+  BlockingCall blocking{call, context};
+  HANDLE thread = window ? CreateThread(nullptr, 0, MakeBlockingCall, &blocking, 0, nullptr) : nullptr;
+  if (!thread) {
+    call(context);
+    return;
+  }
+  // Only the window is served meanwhile: a stop the user agrees to is
+  // obeyed once the call is done.
+  while (WaitForSingleObject(thread, DWORD(ServeIntervalMilliseconds)) == WAIT_TIMEOUT)
+    ServeWaiting(TimerWaitSet, quit);
+  CloseHandle(thread);
+  lastServed = 0;
+  Waiting();
+}
+
 void SetupWindow::Construct() {
   messages.Create();
 }

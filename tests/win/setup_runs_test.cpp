@@ -939,6 +939,7 @@ TEST_F(Runs, ARunningServiceIsStoppedForItsFilesAndRunsAgainAfterwards) {
         ++waits;
         LogError("Die Installation wurde vom Benutzer abgebrochen");
       }
+      void During(void (*call)(void*), void* context) override { call(context); }
     } stopAsked;
     SC_HANDLE second = CreateForeignService(manager, "RunsZweit", foreignCommand, SERVICE_DEMAND_START);
     ASSERT_NE(second, nullptr);

@@ -587,6 +587,32 @@ TEST_F(SetupWindowTest, TheSetupCopyAndTheRemovalKeepTheWindowAnswering) {
   EXPECT_EQ(samples.back().blue, full) << "the removal's bar ends full";
 }
 
+// A slow platform call that a run makes through its progress (closing a
+// large file it has written) runs while the window is served: the window
+// answers within 200 ms all the time the call takes.
+TEST_F(SetupWindowTest, ASlowCallOfARunLeavesTheWindowAnswering) {
+  CaptureLog log;
+  Open(Package("plain"));
+  window.watch.window = &window;
+  std::vector<WindowSample> samples;
+  std::atomic<bool> stop{false};
+  std::thread watcher = Watch(samples, stop);
+  PumpFor(50);
+  bool made = false;
+  window.watch.During(
+      [](void* done) {
+        Sleep(800);
+        *static_cast<bool*>(done) = true;
+      },
+      &made);
+  stop = true;
+  watcher.join();
+  window.watch.window = nullptr;
+  EXPECT_TRUE(made);
+  EXPECT_GE(samples.size(), 5u);
+  for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_TRUE(samples[i].answered) << "sample " << i;
+}
+
 // "Schliessen" during a run asks first; agreeing stops the run as a failing
 // step stops it (logged, "abgebrochen" shown) and closes the window; the next
 // press installs completely.

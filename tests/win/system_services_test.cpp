@@ -294,6 +294,7 @@ class StoppingProgress : public RunProgress {
   void Waiting() override {
     if (++waits == stopAt) LogError("abgebrochen");
   }
+  void During(void (*call)(void*), void* context) override { call(context); }
   int waits = 0;
   int stopAt;
 };
