@@ -136,11 +136,14 @@ constexpr std::ptrdiff_t FastInputMargin = 7 + 7 + FastRoundInput;
 
 // Back-references are copied eight bytes at a time, the first
 // UnconditionalWords words without a test (most copies are that short), so
-// they write up to CopyOvershoot bytes past their end. A round writes at most
+// they write up to CopyOvershoot bytes past their end. Four words rather
+// than five: in Windows binaries many copies are short and reach back less
+// than 40 bytes, and a fifth word's load then waits for a store of the same
+// copy that it only partly overlaps. A round writes at most
 // two literals and a copy of 258 bytes, or three literals; it starts without
 // output checks while FastOutputMargin bytes are left in the caller's buffer.
 // Closer to its end the same loop checks every literal and copy.
-constexpr int UnconditionalWords = 5;
+constexpr int UnconditionalWords = 4;
 constexpr std::uint32_t MinMatchLength = 3;
 constexpr std::uint32_t CopyOvershoot = 8 * UnconditionalWords - MinMatchLength;
 constexpr std::uint32_t MaxMatchLength = 258;
