@@ -30,6 +30,7 @@
 #include "package/run_context.h"
 #include "package/setup_copy_file.h"
 #include "setup/entries.h"
+#include "support/bench_timing.h"
 
 namespace {
 
@@ -54,44 +55,9 @@ std::uint64_t FileBytes(const std::string& path) {
   return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-template <typename Work>
-double Time(Work work) {
-  double start = Seconds();
-  work();
-  return Seconds() - start;
-}
-
 // Runs `cmd /c copy` in the folder `from` and waits for it.
 bool CommandCopy(const std::string& from, const std::string& to) {
-  std::string command = "cmd.exe /c copy /y /b *.bin \"" + to + "\" >nul";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      from.c_str(), &startup, &process))
-    return false;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code == 0;
+  return RunCommand("cmd.exe /c copy /y /b *.bin \"" + to + "\" >nul", from.c_str());
 }
 
 }  // namespace

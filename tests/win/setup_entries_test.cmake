@@ -14,7 +14,7 @@ add_custom_target(entries_package
                   DEPENDS setup VERBATIM)
 string(REPLACE "/" "\\\\" entries_package_wine "Z:${entries_package}")
 add_executable(setup_entries_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_entries_bench.cpp)
-target_link_libraries(setup_entries_bench PRIVATE setupcore)
+target_link_libraries(setup_entries_bench PRIVATE test_support)
 target_compile_definitions(setup_entries_bench PRIVATE ENTRIES_PACKAGE="${entries_package_wine}")
 
 # A folder on an entry's way that is a link to a protected folder, made from

@@ -20,48 +20,11 @@
 #include "package/package_directory.h"
 #include "package/run_context.h"
 #include "setup/entries.h"
+#include "support/bench_timing.h"
 
 namespace {
 
 constexpr int Rounds = 5;
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-template <typename Work>
-double Time(Work work) {
-  double start = Seconds();
-  work();
-  return Seconds() - start;
-}
-
-bool Command(std::string command) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &process))
-    return false;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code == 0;
-}
 
 // Reads the package of path into directory, to be installed into folder.
 bool Load(PackageDirectory& directory, const std::string& path, const std::string& folder) {
@@ -106,7 +69,7 @@ int main() {
       installs.push_back(Time([&] { Reconcile(*context, first); }));
 
       copies.push_back(Time([&] {
-        if (!Command("cmd.exe /c xcopy /e /i /q /y \"" + tree + "\" \"" + copy + "\" >nul"))
+        if (!RunCommand("cmd.exe /c xcopy /e /i /q /y \"" + tree + "\" \"" + copy + "\" >nul"))
           std::printf("xcopy failed\n");
       }));
 
@@ -116,7 +79,7 @@ int main() {
       removals.push_back(Time([&] { RemoveAllEntries(context->installed, false); }));
       RemoveDirectoryA(ours.c_str());
       rmdirs.push_back(Time([&] {
-        if (!Command("cmd.exe /c rmdir /s /q \"" + copy + "\"")) std::printf("rmdir failed\n");
+        if (!RunCommand("cmd.exe /c rmdir /s /q \"" + copy + "\"")) std::printf("rmdir failed\n");
       }));
     }
   } catch (const AbortException&) {

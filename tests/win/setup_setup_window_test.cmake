@@ -56,5 +56,5 @@ target_compile_definitions(setup_window_bench PRIVATE MEMORY_PACKAGE="${memory_p
 # The many-files benchmark (a measurement run by hand, not a test) installs
 # the many-files installers of that fixture against xcopy of their tree.
 add_executable(setup_many_files_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_many_files_bench.cpp)
-target_link_libraries(setup_many_files_bench PRIVATE setupcore)
+target_link_libraries(setup_many_files_bench PRIVATE test_support)
 target_compile_definitions(setup_many_files_bench PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
