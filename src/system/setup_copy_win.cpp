@@ -98,6 +98,7 @@ void RemoveReplacedSetupCopy(SetupContext& context) {
     DeleteLeftoverPart(oldCopy.c_str());
     if (SameFolderPath(ExePath.c_str(), oldCopy.c_str())) {
       context.removalPending = true;
+      LogMessageF("Setup Kopie wird nach dem Ende gelöscht: %s", oldCopy.c_str());
     } else {
       bool existed = PathExists(oldCopy.c_str());
       DeleteOrAbort(oldCopy.c_str());
