@@ -9,20 +9,12 @@
 #include <string>
 
 #include "mapped_file.h"
+#include "support/pseudorandom.h"
 #include "support/capture_log.h"
 #include "support/scratch_files.h"
 #include "tool_log.h"
 
 namespace {
-
-std::string Pseudorandom(std::size_t size, std::uint32_t seed) {
-  std::string bytes(size, '\0');
-  for (char& c : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    c = char(seed >> 23);
-  }
-  return bytes;
-}
 
 std::uint64_t LastWriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -38,7 +30,7 @@ TEST(MappedFile, MapsTheBytesAndKeepsThemReadableAfterRelease) {
   fixtures::ScratchFolder scratch("mapped");
   // Three pieces and a part of a page: every Release below leaves pages at
   // its ends that hold bytes of its neighbours.
-  const std::string bytes = Pseudorandom(3 * (1 << 20) + 1234, 7);
+  const std::string bytes = PseudorandomBytes(3 * (1 << 20) + 1234, 7);
   const std::string path = scratch / "quelle.bin";
   fixtures::WriteFile(path, bytes);
 
@@ -68,7 +60,7 @@ TEST(MappedFile, MapsTheBytesAndKeepsThemReadableAfterRelease) {
 
 TEST(MappedFile, SmallAndEmptyFiles) {
   fixtures::ScratchFolder scratch("mapped_small");
-  const std::string small = Pseudorandom(MappedFile::SmallFileSize - 1, 8);
+  const std::string small = PseudorandomBytes(MappedFile::SmallFileSize - 1, 8);
   fixtures::WriteFile(scratch / "klein.bin", small);
   MappedFile file;
   file.Open(scratch / "klein.bin");
@@ -94,7 +86,7 @@ TEST(MappedFile, AFileHeldExclusivelyIsRefusedThenReadOnceFree) {
   for (std::size_t size : {std::size_t(6), std::size_t(MappedFile::SmallFileSize + 6)}) {
     SCOPED_TRACE(size);
     const std::string path = scratch / ("gesperrt" + std::to_string(size) + ".bin");
-    const std::string bytes = Pseudorandom(size, std::uint32_t(size));
+    const std::string bytes = PseudorandomBytes(size, std::uint32_t(size));
     fixtures::WriteFile(path, bytes);
     auto hold = [&] {
       return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -145,10 +137,10 @@ TEST(MappedFile, AFileThatChangedSinceOpenIsRefused) {
   for (std::size_t size : {std::size_t(100), std::size_t(MappedFile::SmallFileSize + 100)}) {
     SCOPED_TRACE(size);
     const std::string path = scratch / "quelle.bin";
-    fixtures::WriteFile(path, Pseudorandom(size, 3));
+    fixtures::WriteFile(path, PseudorandomBytes(size, 3));
     MappedFile file;
     file.Open(path);
-    fixtures::WriteFile(path, Pseudorandom(size - 1, 3));
+    fixtures::WriteFile(path, PseudorandomBytes(size - 1, 3));
     std::string reason;
     try {
       file.Map();
