@@ -1,5 +1,6 @@
-// The nine mouse cursors of the toolkit, built from skin images when the
-// controls start and destroyed when the toolkit ends.
+// The nine mouse cursors of the toolkit, built from skin images and destroyed
+// when the toolkit ends. Each is built when it is first used: the first paint
+// needs none of them.
 //
 // Slots 4, 5 and 7 are reserved and stay empty; making one of them current
 // would hide the pointer, so nothing does.
@@ -35,10 +36,15 @@ struct CursorSource {
 extern const CursorSource CursorSources[CursorSlotCount];
 
 class SkinImageTable;
-// Builds every cursor from its skin image (a missing image leaves its slot 0).
+// Takes the cursors from table's images from now on: logs each cursor image
+// that the skin lacks (its slot stays 0) and forgets the cursors built
+// before. The table must stay open while cursors are used.
 void FillCursorSet(SkinImageTable& table);
 void DestroyCursorSet();
 
+// The slot's cursor, built from its skin image on the first call; 0 for a
+// reserved slot or a missing or broken image.
+CursorHandle CursorOf(CursorSlot slot);
 // Makes the slot's cursor the current one.
 void UseCursor(CursorSlot slot);
 inline void UsePointerCursor() { UseCursor(CursorSlot::Pointer); }

@@ -38,6 +38,9 @@ TEST(ToolkitCursorSet, BuiltFromTheSkinWithTheirHotSpots) {
   table.InitSkinImages();
   table.OpenSkinImages(path.c_str(), 0);
   FillCursorSet(table);
+  // A missing image is reported when the set is filled, not when its cursor
+  // is first asked for.
+  EXPECT_EQ(log.messages, std::vector<std::string>{"Bild NESWcur nicht gefunden"});
 
   struct Expect {
     int slot;
@@ -48,7 +51,7 @@ TEST(ToolkitCursorSet, BuiltFromTheSkinWithTheirHotSpots) {
                   {8, true, 9, 9}};
   for (const Expect& e : expected) {
     SCOPED_TRACE(testing::Message() << "slot " << e.slot);
-    HCURSOR cursor = Cursors.cursors[e.slot];
+    HCURSOR cursor = CursorOf(CursorSlot(e.slot));
     ASSERT_EQ(cursor != nullptr, e.present);
     if (!cursor) continue;
     ICONINFO info = {};
