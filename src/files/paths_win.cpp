@@ -136,15 +136,21 @@ bool EndsAtName(HANDLE handle, const char* path) {
   if (length == 0 || length >= sizeof full) return false;
   const char* name = std::strrchr(full, '\\');
   if (!name) return false;
+  // The handle ends at the very path asked for: nothing on the way led
+  // elsewhere. Only a path the platform spells otherwise (a folder reached
+  // through a link, a short name) needs the folder's own final path.
+  std::string fileFinal;
+  if (!FinalPathOf(handle, fileFinal)) return false;
+  if (SameText(full, fileFinal.c_str())) return true;
   std::string folderPath(full, std::size_t(name - full));
   if (folderPath.size() == 2 && folderPath[1] == ':') folderPath += '\\';
   HANDLE folder = CreateFileA(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return false;
-  std::string folderFinal, fileFinal;
+  std::string folderFinal;
   bool known = FinalPathOf(folder, folderFinal);
   CloseHandle(folder);
-  if (!known || !FinalPathOf(handle, fileFinal)) return false;
+  if (!known) return false;
   if (folderFinal.empty() || folderFinal.back() != '\\') folderFinal += '\\';
   return SameText((folderFinal + (name + 1)).c_str(), fileFinal.c_str());
 }
