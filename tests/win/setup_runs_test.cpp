@@ -613,6 +613,41 @@ TEST_F(Runs, AMoveThatStopsLeavesTheEntryNamingTheNewCopy) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
 }
 
+// A move started from the installed copy itself: the copy cannot go while
+// it runs, so it is left to the batch at the end, which starts only because
+// the entry names the new copy by then; the batch takes the old copy and the
+// old folder, and the new installation stays whole.
+TEST_F(Runs, AMoveFromTheRunningCopyLeavesTheOldCopyToTheBatch) {
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  const std::string oldCopy = Copy();
+  const std::string moved = root + "\\Neu\\RunsDemo";
+
+  decision = Start(oldCopy);
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  HANDLE running = CreateFileA(oldCopy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, INVALID_HANDLE_VALUE);
+  Choose(decision, moved, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(oldCopy)) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(Context.removalPending);
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Setup Kopie wird nach dem Ende gelöscht: " + oldCopy),
+            log.lines.end());
+  EXPECT_EQ(RegisteredCopy(), moved + "\\RunsDemo_Setup.exe");
+  EXPECT_EQ(Content(RegisteredCopy()), Content(Installer("v1")));
+  EXPECT_FALSE(UninstallEntryNames(oldCopy.c_str()));
+
+  RunBatchAtEnd(oldCopy, running, programFolder);
+  EXPECT_FALSE(Exists(programFolder));
+  EXPECT_FALSE(Exists(root + "\\Programme"));
+  EXPECT_EQ(Content(moved + "\\RunsMain.exe"), Content(Packages + "\\sources\\main.txt"));
+  decision = Start(Installer("v1"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  EXPECT_TRUE(decision.removeEnabled);
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(moved));
+}
+
 // A package named "Büro" installed into C:\Apps\Büro: the batch that the
 // copy leaves at its end removes the copy, the folder and C:\Apps, whatever
 // code page the command interpreter reads it in.
