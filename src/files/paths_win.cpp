@@ -180,15 +180,15 @@ Deletion DeleteAsItself(const char* path) {
                                                                           : Deletion::Failed;
   }
   Deletion result = Deletion::Failed;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  FILE_BASIC_INFO information;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &information, sizeof information) ||
+      (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     result = Deletion::Failed;
   } else if (!EndsAtName(handle, path)) {
     result = Deletion::Link;
   } else if (SetDeleteDisposition(handle)) {
     result = Deletion::Done;
-  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+  } else if (information.FileAttributes & FILE_ATTRIBUTE_READONLY) {
     // A read-only file goes too: its attributes are cleared through the
     // handle, which is the file itself and not a link's target.
     FILE_BASIC_INFO basic = {};
@@ -372,10 +372,14 @@ bool RenameFile(const char* folder, const char* oldName, const char* newName) {
 }
 
 bool OpenedAsNamed(void* handle, const char* path) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(static_cast<HANDLE>(handle), &information)) return false;
-  if (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+  // The two small queries, not GetFileInformationByHandle, which also asks
+  // for the volume's serial number (slow on some platforms, Wine).
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(static_cast<HANDLE>(handle), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(static_cast<HANDLE>(handle), FileStandardInfo, &standard, sizeof standard))
     return false;
-  if (information.nNumberOfLinks > 1) return false;
+  if (basic.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (standard.NumberOfLinks > 1) return false;
   return EndsAtName(static_cast<HANDLE>(handle), path);
 }
