@@ -127,10 +127,22 @@ struct SweepAtEnd {
   ~SweepAtEnd() { sweep.Sweep(); }
 };
 
-void DeleteEntryFile(const Text& folder, const char* name, SubfolderSweep& sweep) {
+// Files from this size on are closed, and deleted, with the window served:
+// the system can take its time over a large file's pages.
+constexpr std::uint32_t ServedCallSize = 8u << 20;
+
+// Deletes an entry's file; a large one (progress given) first on a thread of
+// its own while the window is served. What that attempt leaves, the usual
+// deletion below takes or reports.
+void DeleteEntryFile(const Text& folder, const char* name, SubfolderSweep& sweep,
+                     RunProgress* progress = nullptr) {
   if (folder.empty()) return;
   Text path;
   bool existed = JoinPath(folder.c_str(), name, path) && PathExists(path.c_str());
+  if (progress && existed && NoLinkOnTheWay(folder.c_str(), name, false))
+    progress->During(
+        [](void* file) { DeleteFile(static_cast<const char*>(file), DeleteReport::ReportNothing); },
+        path.data());
   DeleteInFolder(folder, name);
   if (existed) LogMessageF("Datei gelöscht: %s", path.c_str());
   sweep.Note(folder, name);
@@ -148,9 +160,6 @@ void MakeStartMenuLink(SetupContext& context, const char* target, const char* fi
     LogErrorF("Start Menü Verknüpfung %s nicht erzeugt", joined ? link.c_str() : fileName);
   LogMessageF("Start Menü Verknüpfung erzeugt: %s", link.c_str());
 }
-
-// Files from this size on are closed with the window served.
-constexpr std::uint32_t ServedCloseSize = 8u << 20;
 
 void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
              InstallProgress& progress, SubfolderMaker& folders) {
@@ -176,7 +185,7 @@ void Extract(SetupContext& context, const PackageEntry& entry, const char* path,
   file.SetTime(entry.fileTime);
   // Closing a large file just written can take its time while the system
   // takes over its pages: the window is served meanwhile.
-  if (context.progress && entry.unpackedSize >= ServedCloseSize)
+  if (context.progress && entry.unpackedSize >= ServedCallSize)
     context.progress->During([](void* open) { static_cast<DiskFile*>(open)->Close(); }, &file);
   else
     file.Close();
@@ -384,7 +393,8 @@ void RemoveEntry(const PackageDirectory& directory, const PackageEntry& entry, b
   // Data-only files were never extracted but belong to the data folder and
   // go with it.
   if (InDataFolder(entry.folderKind) && keepData) return;
-  DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str(), sweep);
+  DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str(), sweep,
+                  entry.unpackedSize >= ServedCallSize ? progress : nullptr);
 }
 
 }  // namespace

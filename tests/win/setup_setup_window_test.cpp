@@ -544,7 +544,9 @@ TEST_F(SetupWindowTest, ALongInstallationKeepsTheWindowAnsweringAndShowsItsProgr
 // An installer as large as its files: the window stays served while the
 // setup copy is written (the bar goes on growing past the package's files,
 // which are about half of what the run writes) and during the removal, whose
-// bar grows to full as the files go.
+// bar grows to full as the files go. The large file, deleted while the window
+// is served, stops the removal while another program holds it; the next
+// press removes everything.
 TEST_F(SetupWindowTest, TheSetupCopyAndTheRemovalKeepTheWindowAnswering) {
   CaptureLog log;
   Open(Package("stored"));
@@ -568,9 +570,21 @@ TEST_F(SetupWindowTest, TheSetupCopyAndTheRemovalKeepTheWindowAnswering) {
   }
   EXPECT_GE(copying, 2) << "samples while the setup copy was written";
 
-  samples = PressWatched(RemoveButtonId);
+  const std::string big = std::string(Context.package.ProgramFolder.c_str()) + "\\zufall.bin";
+  HANDLE held = CreateFileA(big.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ClickControl(RemoveButtonId);
+  CloseHandle(held);
   ASSERT_EQ(log.shown.size(), 2u);
-  EXPECT_EQ(log.shown[1], "Die Deinstallation wurde erfolgreich beendet.");
+  EXPECT_EQ(log.shown[1], "Die Deinstallation wurde abgebrochen.");
+  EXPECT_TRUE(FileExists(big));
+  EXPECT_TRUE(FileExists(copyPath.c_str()));
+  EXPECT_TRUE(KeyExists("WinZufall"));
+
+  samples = PressWatched(RemoveButtonId);
+  ASSERT_EQ(log.shown.size(), 3u);
+  EXPECT_EQ(log.shown[2], "Die Deinstallation wurde erfolgreich beendet.");
+  EXPECT_FALSE(FileExists(big));
   EXPECT_FALSE(FileExists(copyPath.c_str()));
   EXPECT_FALSE(KeyExists("WinZufall"));
   ASSERT_FALSE(samples.empty());
