@@ -444,8 +444,10 @@ void Window::Show() {
     case WindowKind::Tip: ShowWindow(handle, SW_SHOWNOACTIVATE); break;
     case WindowKind::Dialog:
       if (owner) CenterOnOwner();
-      ShowWindow(handle, SW_SHOW);
+      // The owner is disabled first, as for every modal dialog: no moment
+      // shows the dialog with its owner still taking input.
       if (owner && owner->handle) EnableWindow(owner->handle, FALSE);
+      ShowWindow(handle, SW_SHOW);
       break;
     case WindowKind::Main: break;
   }
