@@ -10,7 +10,6 @@
 // Run: cmake --build BUILD --target memory_package (makes BUILD/memory_package/memory.exe), then
 //      scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_memory_bench.exe [INSTALLER [ROUNDS]]
 // on a display of its own (the clicks are real input).
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +20,7 @@
 #include <psapi.h>
 
 #include "setup/setup_window.h"
+#include "support/bench_timing.h"
 #include "support/ui_input.h"
 #include "support/window_waits.h"
 
@@ -126,11 +126,6 @@ double SetupPeak(const std::string& installer, double& afterStart, double& secon
   bool removed = DismissNotice(launched.process.dwProcessId);
   End(launched);
   return removed ? peak : -3;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

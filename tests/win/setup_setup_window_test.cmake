@@ -27,6 +27,7 @@ target_link_options(trivial_popup PRIVATE -s -static)
 # installer of that fixture against a trivial popup program.
 add_executable(setup_startup_bench ${CMAKE_CURRENT_SOURCE_DIR}/win/setup_startup_bench.cpp)
 target_link_libraries(setup_startup_bench PRIVATE setupcore)
+target_include_directories(setup_startup_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(setup_startup_bench PRIVATE WINDOW_PACKAGES="${window_packages_wine}")
 add_dependencies(setup_startup_bench trivial_popup)
 

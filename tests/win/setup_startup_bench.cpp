@@ -8,7 +8,6 @@
 // Run: scripts/wine-run --prefix BUILD/wineprefix BUILD/tests/setup_startup_bench.exe [INSTALLER [ROUNDS]]
 // (default installer: the setup window tests' full.exe, built by their
 // fixture win.setup_window_packages).
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,14 +15,9 @@
 
 #include "base/windows_api.h"
 
-namespace {
+#include "support/bench_timing.h"
 
-double Seconds() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
+namespace {
 
 struct Search {
   DWORD process;
@@ -68,11 +62,6 @@ double TimeLaunch(const std::string& commandLine) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return elapsed;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
