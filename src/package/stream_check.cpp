@@ -31,27 +31,21 @@ class StreamInflater : public Inflater {
 
 namespace {
 
-// Compares the decoder's output with expected in the chunks the extraction
-// asks for; the stream must end right after it.
-bool DecodesTo(Inflater& inflater, const std::uint8_t* expected, std::uint64_t size,
-               const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
-  constexpr std::uint64_t Report = 1 << 20;
+using Matches = std::function<bool(std::uint64_t, const std::uint8_t*, std::uint32_t)>;
+
+// Hands the decoder's output to matches in the chunks the extraction asks
+// for; the stream must end right after size bytes.
+bool DecodesTo(Inflater& inflater, std::uint64_t size, const Matches& matches) {
   std::uint8_t chunk[ExtractChunkSize];
   std::uint64_t done = 0;
-  std::uint64_t reported = 0;
   try {
     inflater.RestartInflater();
     while (done < size) {
       std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(ExtractChunkSize, size - done));
       std::uint32_t got = inflater.Inflate(chunk, want);
-      if (got == 0 || std::memcmp(chunk, expected + done, got) != 0) return false;
+      if (got == 0 || !matches(done, chunk, got)) return false;
       done += got;
-      if (compared && done - reported >= Report) {
-        compared(reported, done - reported);
-        reported = done;
-      }
     }
-    if (compared && done > reported) compared(reported, done - reported);
     // Nothing may follow the file's bytes but the end of the stream.
     return inflater.Inflate(chunk, 1) == 0 && inflater.Finished();
   } catch (const DecodeError&) {
@@ -66,11 +60,12 @@ bool DecodesTo(Inflater& inflater, const std::uint8_t* expected, std::uint64_t s
 
 bool StreamDecodesTo(const std::vector<std::uint8_t>& stream, const std::vector<std::uint8_t>& expected) {
   auto inflater = std::make_unique<StreamInflater>(stream);
-  return DecodesTo(*inflater, expected.data(), expected.size(), {});
+  return DecodesTo(*inflater, expected.size(), [&](std::uint64_t at, const std::uint8_t* decoded, std::uint32_t count) {
+    return std::memcmp(decoded, expected.data() + at, count) == 0;
+  });
 }
 
-bool StreamDecodesTo(BufferedReader& source, const std::uint8_t* expected, std::uint64_t size,
-                     const std::function<void(std::uint64_t, std::uint64_t)>& compared) {
+bool StreamDecodesTo(BufferedReader& source, std::uint64_t size, const Matches& matches) {
   auto inflater = std::make_unique<Inflater>(&source);
-  return DecodesTo(*inflater, expected, size, compared);
+  return DecodesTo(*inflater, size, matches);
 }

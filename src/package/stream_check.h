@@ -16,8 +16,10 @@ class BufferedReader;
 bool StreamDecodesTo(const std::vector<std::uint8_t>& stream, const std::vector<std::uint8_t>& expected);
 
 // The same for a stream read from source at its current position (makesetup
-// reads back the installer it wrote). compared, when given, is called with
-// each range of expected that has been compared, so that the caller can give
-// back what it no longer needs.
-bool StreamDecodesTo(BufferedReader& source, const std::uint8_t* expected, std::uint64_t size,
-                     const std::function<void(std::uint64_t offset, std::uint64_t count)>& compared = {});
+// reads back the installer it wrote) against size bytes that the caller
+// compares: matches(offset, decoded, count) tells whether the count decoded
+// bytes at offset are the expected ones. It is called in order, for every
+// byte once, so the caller can read the expected bytes piece by piece.
+bool StreamDecodesTo(
+    BufferedReader& source, std::uint64_t size,
+    const std::function<bool(std::uint64_t offset, const std::uint8_t* decoded, std::uint32_t count)>& matches);

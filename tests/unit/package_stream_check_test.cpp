@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,12 @@ TEST(StreamCheck, StreamReadFromAReaderAtItsPosition) {
     BufferedReader reader;
     reader.OpenMemory("paket.exe", file.data(), std::uint32_t(file.size()));
     reader.Seek(5);
-    return StreamDecodesTo(reader, expected.data(), expected.size(),
-                           [covered](std::uint64_t at, std::uint64_t count) {
+    return StreamDecodesTo(reader, expected.size(),
+                           [&](std::uint64_t at, const std::uint8_t* decoded, std::uint32_t count) {
                              EXPECT_EQ(at, *covered);
+                             if (std::memcmp(decoded, expected.data() + at, count) != 0) return false;
                              *covered += count;
+                             return true;
                            });
   };
   std::uint64_t covered = 0;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,6 @@
 #include "files/disk_file.h"
 #include "identity.h"
 #include "manifest.h"
-#include "mapped_file.h"
 #include "package/crc32.h"
 #include "package/integrity.h"
 #include "package/package_directory.h"
@@ -41,6 +41,7 @@
 #include "package/stream_check.h"
 #include "piece_deflate.h"
 #include "skin_commands.h"
+#include "source_file.h"
 #include "stub_image.h"
 #include "signing.h"
 #include "tool_files.h"
@@ -165,12 +166,13 @@ std::optional<std::uint64_t> SourceDateEpoch() {
 }
 
 // Decodes every carried file's stream from the written installer with the
-// setup's decoder and compares it with the source, files spread over threads;
-// takes each file's check value on the way, from the bytes just compared
-// (crcs, by index in layout.files). Returns the index in layout.files of the
-// first file that does not come back, or -1.
+// setup's decoder and compares it with the source, read again piece by piece;
+// files are spread over threads, in runs of neighbours so that each thread
+// reads on through the installer. Takes each file's check value on the way,
+// from the bytes just compared (crcs, by index in layout.files). Returns the
+// index in layout.files of the first file that does not come back, or -1.
 int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& layout,
-                           std::uint64_t dataStart, std::vector<MappedFile>& sources,
+                           std::uint64_t dataStart, const std::vector<SourceFile>& sources,
                            unsigned threads, std::vector<std::uint32_t>& crcs) {
   std::vector<std::size_t> files;
   std::vector<std::uint64_t> offsets;
@@ -183,37 +185,64 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   }
   crcs.assign(layout.files.size(), 0);
   std::vector<char> good(files.size(), 0);
+  // Runs of files taken at once: about PieceSize bytes, at most 256 files.
+  std::vector<std::size_t> runStarts;
+  for (std::size_t k = 0, bytes = 0; k < files.size(); ++k) {
+    if (runStarts.empty() || k - runStarts.back() == 256 || bytes >= PieceSize) {
+      runStarts.push_back(k);
+      bytes = 0;
+    }
+    bytes += std::size_t(std::min<std::uint64_t>(sources[files[k]].Size(), PieceSize));
+  }
+  runStarts.push_back(files.size());
   std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;  // a source that cannot be mapped again
+  std::exception_ptr failure;  // a source that cannot be read again
   std::mutex failureMutex;
   auto work = [&]() {
-    for (std::size_t k; (k = next++) < files.size();) {
-      MappedFile& source = sources[files[k]];
-      Crc32 crc;
-      try {
-        source.Map();
-        BufferedReader reader;
-        reader.OpenBufferedFile(installer.c_str());
-        reader.Seek(offsets[k]);
-        // The pages of what was compared are given back at once, so the
-        // check holds little of any file however big.
-        good[k] = StreamDecodesTo(reader, source.Data(), source.Size(),
-                                  [&](std::uint64_t at, std::uint64_t count) {
-                                    crc.Add(source.Data() + at, count);
-                                    source.Release(at, count);
-                                  });
-      } catch (const AbortException&) {
-        good[k] = 0;
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure) failure = std::current_exception();
-        next = files.size();
+    BufferedReader reader;
+    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[PieceSize]);
+    for (std::size_t run; (run = next++) + 1 < runStarts.size();) {
+      for (std::size_t k = runStarts[run]; k < runStarts[run + 1]; ++k) {
+        const SourceFile& source = sources[files[k]];
+        Crc32 crc;
+        std::uint64_t pieceStart = 0, pieceEnd = 0;  // the source's bytes in piece
+        std::exception_ptr unread;
+        try {
+          if (!reader.IsOpen()) reader.OpenBufferedFile(installer.c_str());
+          reader.Seek(offsets[k]);
+          good[k] = StreamDecodesTo(reader, source.Size(),
+                                    [&](std::uint64_t at, const std::uint8_t* decoded, std::uint32_t count) {
+                                      // The decoder asks for less than a piece at a time, within the file.
+                                      if (at + count > pieceEnd) {
+                                        try {
+                                          pieceStart = at;
+                                          pieceEnd = std::min(source.Size(), at + PieceSize);
+                                          source.Read(pieceStart, std::uint32_t(pieceEnd - pieceStart), piece.get());
+                                        } catch (...) {
+                                          unread = std::current_exception();
+                                          return false;
+                                        }
+                                      }
+                                      if (std::memcmp(decoded, piece.get() + (at - pieceStart), count) != 0)
+                                        return false;
+                                      crc.Add(decoded, count);
+                                      return true;
+                                    });
+          if (unread) std::rethrow_exception(unread);
+        } catch (const AbortException&) {
+          // The installer could not be read back: logged by the file layer.
+          good[k] = 0;
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(failureMutex);
+          if (!failure) failure = std::current_exception();
+          next = runStarts.size();
+          return;
+        }
+        crcs[files[k]] = crc.Value();
       }
-      source.Unmap();
-      crcs[files[k]] = crc.Value();
     }
   };
-  if (threads > files.size()) threads = unsigned(files.size());
+  if (threads > runStarts.size() - 1) threads = unsigned(runStarts.size() - 1);
   std::vector<std::thread> workers;
   for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
   work();
@@ -275,15 +304,14 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (file.folderKind != FolderKind::DataOnly) file.streamSize = 2;
   CheckLayout(manifest, layout, 0);
 
-  MappedFile stub;
+  SourceFile stub;
   stub.Open(stubPath);
-  stub.Map();
-  std::string stubProblem = StubProblem(stub.Data(), stub.Size());
+  std::vector<std::uint8_t> stubBytes(std::size_t(stub.Size()));
+  stub.Read(0, std::uint32_t(stubBytes.size()), stubBytes.data());
+  std::string stubProblem = StubProblem(stubBytes.data(), stubBytes.size());
   if (!stubProblem.empty()) Fail("the setup stub " + stubPath + " " + stubProblem);
   // The stub as the installer carries it: with the publisher's version
   // information and icon among its resources.
-  std::vector<std::uint8_t> stubBytes(stub.Data(), stub.Data() + stub.Size());
-  stub.Close();
   ApplyIdentity(stubBytes, IdentityOf(manifest, options.output), stubPath);
   if (manifest.skinPath.empty()) {
     layout.skin = DefaultSkinBlock();
@@ -295,13 +323,13 @@ int RunBuild(const std::vector<std::string>& arguments) {
       Fail(manifest.PlaceOfKey("skin") + manifest.skinPath + " is no skin block: " + problem);
   }
 
-  // The sources, opened (each is mapped only while it is read); their sizes
+  // The sources, opened (each is read piece by piece later); their sizes
   // and times go into the directory. With SOURCE_DATE_EPOCH set, no time is
   // later than it, so that a checkout's file times do not change the
   // installer.
   std::optional<std::uint64_t> latest = SourceDateEpoch();
-  std::vector<MappedFile> sources(layout.files.size());
-  std::vector<MappedFile*> carried;
+  std::vector<SourceFile> sources(layout.files.size());
+  std::vector<const SourceFile*> carried;
   std::vector<std::size_t> entryOf;  // carried file -> index in layout.files
   // What the setup checks every unpacked file against.
   IntegrityRecord integrity;
@@ -368,7 +396,6 @@ int RunBuild(const std::vector<std::string>& arguments) {
     if (failed >= 0)
       Fail(manifest.PlaceOfFile(std::size_t(failed), "source") + manifest.files[std::size_t(failed)].source +
            ": the setup's decoder does not give back this file from its compressed data; no installer was written");
-    for (MappedFile& source : sources) source.Close();
     for (std::size_t i = 0; i < layout.files.size(); ++i)
       if (layout.files[i].folderKind != FolderKind::DataOnly) integrity.entryCrc[i + 1] = crcs[i];
     CheckLayout(manifest, layout, stubBytes.size());

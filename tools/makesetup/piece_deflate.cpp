@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "tool_log.h"
 
@@ -37,15 +38,49 @@ std::size_t SlotCapacity() {
 struct Piece {
   std::size_t file;
   std::uint64_t offset;
-  std::uint64_t size;
+  std::uint32_t size;
   bool lastOfFile;
 };
 
-// Clears the final-block bit of a piece's stream and appends an empty stored
-// block. The block boundaries come from zlib's inflate, which stops at each
-// with Z_BLOCK and tells how many bits of the last byte it did not use; the
-// decoded bytes are compared with the piece on the way, so a piece is checked
-// against an independent decoder before it is joined.
+// What a piece's stream may take: libdeflate's bound, and what joining adds
+// unless it ends its file.
+std::size_t PieceCapacity(const Piece& piece) {
+  if (piece.size == 0) return sizeof EmptyStream;
+  return libdeflate_deflate_compress_bound(nullptr, piece.size) + (piece.lastOfFile ? 0 : JoinedPieceGrowth);
+}
+
+// Pieces [first, end), taken by one worker at a time and compressed one after
+// the other into one buffer. A piece of a big file is a unit of its own; the
+// pieces of small files are grouped, up to PieceSize bytes and UnitPieces
+// pieces, so that a package of tens of thousands of small files does not
+// take the queue's lock several times per file. Units follow only from the
+// files' sizes, so the package is the same bytes with any number of threads.
+struct Unit {
+  std::size_t first;
+  std::size_t end;
+};
+constexpr std::size_t UnitPieces = 256;
+
+std::vector<Unit> Units(const std::vector<Piece>& pieces) {
+  std::vector<Unit> units;
+  std::uint64_t input = 0;
+  std::size_t capacity = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    std::size_t more = PieceCapacity(pieces[i]);
+    if (units.empty() || units.back().end - units.back().first == UnitPieces ||
+        input + pieces[i].size > PieceSize || capacity + more > SlotCapacity()) {
+      units.push_back({i, i});
+      input = 0;
+      capacity = 0;
+    }
+    ++units.back().end;
+    input += pieces[i].size;
+    capacity += more;
+  }
+  return units;
+}
+
+
 // Clears the final-block bit of a piece's stream (size bytes at stream) and
 // appends an empty stored block; returns the new size, at most
 // JoinedPieceGrowth more. The block boundaries come from zlib's inflate,
@@ -130,55 +165,54 @@ struct Slot {
 
 class PieceCompressor {
  public:
-  explicit PieceCompressor(int level) : compressor(libdeflate_alloc_compressor(level)) {
+  explicit PieceCompressor(int level)
+      : compressor(libdeflate_alloc_compressor(level)), input(new std::uint8_t[PieceSize]) {
     if (!compressor) Fail("cannot start the compressor");
   }
   ~PieceCompressor() { libdeflate_free_compressor(compressor); }
   PieceCompressor(const PieceCompressor&) = delete;
   PieceCompressor& operator=(const PieceCompressor&) = delete;
 
-  // Compresses piece into out (SlotCapacity() bytes) and returns the size.
-  std::size_t Compress(const MappedFile& file, const Piece& piece, std::uint8_t* out) {
+  // Reads piece from its file and compresses it into out (PieceCapacity(piece)
+  // bytes); returns the size.
+  std::size_t Compress(const SourceFile& file, const Piece& piece, std::uint8_t* out) {
     if (piece.size == 0) {
       std::memcpy(out, EmptyStream, sizeof EmptyStream);
       return sizeof EmptyStream;
     }
-    const std::uint8_t* data = file.Data() + piece.offset;
-    std::size_t size = libdeflate_deflate_compress(compressor, data, std::size_t(piece.size), out,
-                                                   SlotCapacity() - JoinedPieceGrowth);
+    file.Read(piece.offset, piece.size, input.get());
+    std::size_t capacity = PieceCapacity(piece) - (piece.lastOfFile ? 0 : JoinedPieceGrowth);
+    std::size_t size = libdeflate_deflate_compress(compressor, input.get(), piece.size, out, capacity);
     if (size == 0) Fail("compression failed");
-    if (!piece.lastOfFile) size = EndWithoutFinalBlock(out, size, data, piece.size);
-    file.Release(piece.offset, piece.size);
+    if (!piece.lastOfFile) size = EndWithoutFinalBlock(out, size, input.get(), piece.size);
     return size;
   }
 
  private:
   libdeflate_compressor* compressor;
+  std::unique_ptr<std::uint8_t[]> input;  // the piece read, PieceSize bytes
 };
 
-// The pieces in output order, shared by the workers and the writer, and the
+// The units in output order, shared by the workers and the writer, and the
 // memory their work holds.
 //
 // reserved counts what the process may hold for the work at this moment, an
 // upper bound of it: per working thread its compressor and the piece it reads
-// (PieceSize of mapped pages), per buffer the pages it has been written to,
-// and for each buffer being filled the rest of its capacity. A thread starts,
-// and a piece is taken, only when its share fits the budget (the memory given
-// plus the largest stream written so far); one piece at a time always may, so
-// that any build finishes.
+// (PieceSize), per buffer the pages it has been written to, and for each
+// buffer being filled the rest of its capacity. A thread starts, and a unit is
+// taken, only when its share fits the budget (the memory given plus the
+// largest stream written so far); one unit at a time always may, so that any
+// build finishes.
 class PieceQueue {
  public:
-  PieceQueue(std::vector<Piece> pieces, const std::vector<MappedFile*>& files, const DeflateOptions& options)
+  PieceQueue(std::vector<Piece> pieces, std::size_t files, const DeflateOptions& options)
       : pieces(std::move(pieces)),
-        results(this->pieces.size()),
-        files(files),
-        piecesLeft(files.size()),
-        streamSizes(files.size()),
+        units(Units(this->pieces)),
+        results(units.size()),
         threadMemory(CompressorBytes(options.level) + PieceSize),
         memory(options.memory),
-        threads(options.threads) {
-    for (const Piece& piece : this->pieces) ++piecesLeft[piece.file];
-  }
+        threads(options.threads),
+        streamSizes(files) {}
 
   // Whether a worker may start its compressor: waits until the budget admits
   // it with a buffer to fill, or there is nothing left to do (false).
@@ -186,11 +220,11 @@ class PieceQueue {
     std::unique_lock<std::mutex> lock(mutex);
     ++waitingToStart;
     admission.wait(lock, [&] {
-      return stopped || next == pieces.size() ||
+      return stopped || next == units.size() ||
              (active < threads && (active == 0 || MayStartAnother()));
     });
     --waitingToStart;
-    if (stopped || next == pieces.size()) return false;
+    if (stopped || next == units.size()) return false;
     ++active;
     reserved += threadMemory;
     if (active > mostActive) mostActive = active;
@@ -206,45 +240,45 @@ class PieceQueue {
   }
 
   struct Work {
-    std::size_t index;
+    std::size_t unit;
     std::size_t slot;
     std::uint8_t* out;
   };
-  // The next piece for a worker and the buffer to compress it into, or
+  // The next unit for a worker and the buffer to compress it into, or
   // nothing when all are taken or the build stopped. Waits while the writer
-  // is two pieces per thread behind, or while the buffer does not fit.
+  // is two units per thread behind, or while the buffer does not fit.
   std::optional<Work> Take() {
     std::unique_lock<std::mutex> lock(mutex);
     std::size_t slot = 0;
     ++waitingForWork;
     work.wait(lock, [&] {
-      if (stopped || next == pieces.size()) return true;
+      if (stopped || next == units.size()) return true;
       if (next >= written + 2 * active) return false;
       slot = FreeSlot();
       return next == written || Fits(SlotCapacity() - slots[slot].highWater);
     });
     --waitingForWork;
-    if (stopped || next == pieces.size()) return std::nullopt;
+    if (stopped || next == units.size()) return std::nullopt;
     // The workers wait for the same condition: the one woken passes it on
-    // when there is room for another piece too.
+    // when there is room for another unit too.
     if (waitingForWork > 0 && next + 1 < written + 2 * active && Fits(2 * SlotCapacity())) work.notify_one();
-    // A file is mapped from its first piece taken to its last one done.
-    if (pieces[next].offset == 0) files[pieces[next].file]->Map();
     Slot& chosen = slots[slot];
     if (!chosen.bytes) chosen.bytes.reset(new std::uint8_t[SlotCapacity()]);
     busy[slot] = true;
     reserved += SlotCapacity() - chosen.highWater;
     return Work{next++, slot, chosen.bytes.get()};
   }
-  void Done(const Work& work, std::size_t size) {
+  // A unit is compressed: sizes holds its pieces' stream sizes, one after
+  // the other in its buffer.
+  void Done(const Work& work, std::vector<std::size_t> sizes) {
+    std::size_t total = 0;
+    for (std::size_t size : sizes) total += size;
     std::lock_guard<std::mutex> lock(mutex);
     Slot& slot = slots[work.slot];
-    if (size > slot.highWater) slot.highWater = size;
+    if (total > slot.highWater) slot.highWater = total;
     reserved -= SlotCapacity() - slot.highWater;
-    results[work.index] = {work.slot, size};
-    std::size_t file = pieces[work.index].file;
-    if (--piecesLeft[file] == 0) files[file]->Unmap();
-    if (work.index == written) result.notify_one();
+    results[work.unit] = Result{work.slot, std::move(sizes)};
+    if (work.unit == written) result.notify_one();
     MemoryFreed();
   }
   void Failed(std::exception_ptr error) {
@@ -258,35 +292,43 @@ class PieceQueue {
     stopped = true;
     WakeAll();
   }
-  // The stream of piece index, once it is done; rethrows a worker's failure.
-  // The bytes stay valid until Written(index).
-  std::pair<const std::uint8_t*, std::size_t> Result(std::size_t index) {
+  // The streams of unit index, once it is done, one after the other, and
+  // their sizes; rethrows a worker's failure. Valid until Written(index).
+  std::pair<const std::uint8_t*, const std::vector<std::size_t>*> Streams(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex);
     result.wait(lock, [&] { return failure || results[index].has_value(); });
     if (failure) std::rethrow_exception(failure);
-    return {slots[results[index]->first].bytes.get(), results[index]->second};
+    return {slots[results[index]->slot].bytes.get(), &results[index]->sizes};
   }
   void Written(std::size_t index) {
     std::lock_guard<std::mutex> lock(mutex);
-    std::uint64_t& size = streamSizes[pieces[index].file];
-    size += results[index]->second;
-    if (size > largestStream) largestStream = size;
-    busy[results[index]->first] = false;
+    const Unit& unit = units[index];
+    for (std::size_t i = unit.first; i < unit.end; ++i) {
+      std::uint64_t& size = streamSizes[pieces[i].file];
+      size += results[index]->sizes[i - unit.first];
+      if (size > largestStream) largestStream = size;
+    }
+    busy[results[index]->slot] = false;
     results[index].reset();
     ++written;
     MemoryFreed();
   }
-  const Piece& operator[](std::size_t index) const { return pieces[index]; }
-  std::size_t Count() const { return pieces.size(); }
+  const Piece& PieceAt(std::size_t index) const { return pieces[index]; }
+  const Unit& UnitAt(std::size_t index) const { return units[index]; }
+  std::size_t UnitCount() const { return units.size(); }
   unsigned MostActive() const { return mostActive; }
 
  private:
+  struct Result {
+    std::size_t slot;
+    std::vector<std::size_t> sizes;
+  };
   bool Fits(std::uint64_t more) const { return reserved + more <= memory + largestStream; }
-  // Wakes who may go on now that memory was given back, a piece written or
-  // the largest stream grew: one worker waiting for a piece, and one thread
+  // Wakes who may go on now that memory was given back, a unit written or
+  // the largest stream grew: one worker waiting for a unit, and one thread
   // waiting to start once the budget has room for it (each passes the turn
-  // on). Waking only those keeps thousands of small pieces from waking every
-  // thread for each.
+  // on). Waking only those keeps thousands of units from waking every thread
+  // for each.
   void MemoryFreed() {
     if (waitingForWork > 0) work.notify_one();
     if (waitingToStart > 0 && MayStartAnother()) admission.notify_one();
@@ -297,7 +339,7 @@ class PieceQueue {
     work.notify_all();
     result.notify_all();
   }
-  // A buffer that no piece holds, preferring one already written to (its
+  // A buffer that no unit holds, preferring one already written to (its
   // pages are counted already); a new one when all are held.
   std::size_t FreeSlot() {
     std::size_t fresh = slots.size();
@@ -314,17 +356,16 @@ class PieceQueue {
   }
 
   std::vector<Piece> pieces;
-  std::vector<std::optional<std::pair<std::size_t, std::size_t>>> results;  // slot, size
-  const std::vector<MappedFile*>& files;
-  std::vector<std::size_t> piecesLeft;  // not yet compressed, per file
+  std::vector<Unit> units;
+  std::vector<std::optional<Result>> results;
   std::vector<Slot> slots;
   std::vector<bool> busy;
-  std::vector<std::uint64_t> streamSizes;  // written so far, per file
-  std::uint64_t largestStream = 0;
   std::uint64_t threadMemory;
   std::uint64_t memory;
-  std::uint64_t reserved = 0;
   unsigned threads;
+  std::vector<std::uint64_t> streamSizes;  // written so far, per file
+  std::uint64_t largestStream = 0;
+  std::uint64_t reserved = 0;
   unsigned active = 0;
   unsigned mostActive = 0;
   std::size_t next = 0;
@@ -333,8 +374,8 @@ class PieceQueue {
   std::exception_ptr failure;
   std::mutex mutex;
   std::condition_variable admission;  // threads waiting to start
-  std::condition_variable work;       // workers waiting for a piece
-  std::condition_variable result;     // the writer waiting for the next piece
+  std::condition_variable work;       // workers waiting for a unit
+  std::condition_variable result;     // the writer waiting for the next unit
   unsigned waitingToStart = 0;
   unsigned waitingForWork = 0;
 };
@@ -346,7 +387,7 @@ unsigned DefaultThreadCount() {
   return cores ? cores : 1;
 }
 
-unsigned DeflateFiles(const std::vector<MappedFile*>& files, const DeflateOptions& options,
+unsigned DeflateFiles(const std::vector<const SourceFile*>& files, const DeflateOptions& options,
                       const PieceSink& sink) {
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -354,21 +395,28 @@ unsigned DeflateFiles(const std::vector<MappedFile*>& files, const DeflateOption
     std::uint64_t offset = 0;
     do {
       std::uint64_t count = size - offset < PieceSize ? size - offset : PieceSize;
-      pieces.push_back({i, offset, count, offset + count == size});
+      pieces.push_back({i, offset, std::uint32_t(count), offset + count == size});
       offset += count;
     } while (offset < size);
   }
+  PieceQueue queue(std::move(pieces), files.size(), options);
   unsigned threads = options.threads < 1 ? 1 : options.threads;
-  if (threads > pieces.size()) threads = unsigned(pieces.size() ? pieces.size() : 1);
-  PieceQueue queue(std::move(pieces), files, options);
+  if (threads > queue.UnitCount()) threads = unsigned(queue.UnitCount() ? queue.UnitCount() : 1);
 
   auto work = [&]() {
     if (!queue.Admit()) return;
     try {
       PieceCompressor compressor(options.level);
       while (std::optional<PieceQueue::Work> work = queue.Take()) {
-        const Piece& piece = queue[work->index];
-        queue.Done(*work, compressor.Compress(*files[piece.file], piece, work->out));
+        const Unit& unit = queue.UnitAt(work->unit);
+        std::vector<std::size_t> sizes;
+        std::uint8_t* out = work->out;
+        for (std::size_t i = unit.first; i < unit.end; ++i) {
+          const Piece& piece = queue.PieceAt(i);
+          sizes.push_back(compressor.Compress(*files[piece.file], piece, out));
+          out += sizes.back();
+        }
+        queue.Done(*work, std::move(sizes));
       }
     } catch (...) {
       queue.Failed(std::current_exception());
@@ -386,9 +434,14 @@ unsigned DeflateFiles(const std::vector<MappedFile*>& files, const DeflateOption
   } join{queue, workers};
   for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
 
-  for (std::size_t index = 0; index < queue.Count(); ++index) {
-    auto [bytes, count] = queue.Result(index);
-    sink(queue[index].file, bytes, count);
+  for (std::size_t index = 0; index < queue.UnitCount(); ++index) {
+    auto [bytes, sizes] = queue.Streams(index);
+    const Unit& unit = queue.UnitAt(index);
+    for (std::size_t i = unit.first; i < unit.end; ++i) {
+      std::size_t size = (*sizes)[i - unit.first];
+      sink(queue.PieceAt(i).file, bytes, size);
+      bytes += size;
+    }
     queue.Written(index);
   }
   return queue.MostActive();

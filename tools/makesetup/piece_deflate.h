@@ -10,10 +10,13 @@
 // of all files are compressed in parallel, and since the pieces do not depend
 // on the number of threads, the package is the same bytes with any of them.
 //
-// The calling thread receives the compressed pieces in file order as soon as
-// a piece and every one before it are done, and writes them out; at most two
-// pieces per thread are held at any time, in buffers that are reused, so that
-// the heap does not grow from pieces of changing sizes. What a thread costs is
+// Pieces are taken in units: a piece of a big file alone, the pieces of small
+// files in groups, so that tens of thousands of small files do not make the
+// threads queue for each. The calling thread receives the compressed units in
+// file order as soon as a unit and every one before it are done, and writes
+// them out; at most two units per thread are held at any time, in buffers
+// that are reused, so that the heap does not grow from units of changing
+// sizes. What a thread costs is
 // mostly its compressor (libdeflate's strongest levels keep a match cache of
 // several megabytes), so threads are started, and pieces taken, only as far as
 // the memory budget allows: the budget given, plus the largest compressed size
@@ -26,7 +29,7 @@
 #include <functional>
 #include <vector>
 
-#include "mapped_file.h"
+#include "source_file.h"
 
 inline constexpr std::uint64_t PieceSize = 1u << 20;
 
@@ -39,12 +42,12 @@ struct DeflateOptions {
   std::uint64_t memory = 0;  // bytes the threads' work may take besides the largest file's stream
 };
 
-// Compresses every file (opened, not mapped) and hands the stream of each,
-// piece by piece, to sink on the calling thread. Each file is mapped while its
-// pieces are compressed and unmapped after. An empty file gets the stream of
+// Compresses every file (opened) and hands the stream of each, piece by piece,
+// to sink on the calling thread. Each piece is read from its file when it is
+// compressed (see SourceFile::Read). An empty file gets the stream of
 // one empty fixed-Huffman block. A failure (or an exception thrown by sink) stops every
 // thread and is rethrown. Returns the most threads that worked at once.
-unsigned DeflateFiles(const std::vector<MappedFile*>& files, const DeflateOptions& options,
+unsigned DeflateFiles(const std::vector<const SourceFile*>& files, const DeflateOptions& options,
                       const PieceSink& sink);
 
 // The number of threads a build uses unless told otherwise: one per core.

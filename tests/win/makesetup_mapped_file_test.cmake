@@ -1,6 +1,0 @@
-# makesetup is built natively; its Windows mapping is compiled here with the
-# portable part it belongs to and tested under Wine.
-set(makesetup_dir ${CMAKE_SOURCE_DIR}/tools/makesetup)
-target_sources(${TEST_TARGET} PRIVATE ${makesetup_dir}/mapped_file.cpp ${makesetup_dir}/mapped_file_win.cpp
-               ${makesetup_dir}/tool_log.cpp ${makesetup_dir}/ansi_text.cpp)
-target_include_directories(${TEST_TARGET} PRIVATE ${makesetup_dir})
