@@ -414,6 +414,7 @@ void ClearPackageDirectory(PackageDirectory& directory) {
   std::memset(directory.header, 0, sizeof directory.header);
   directory.ProgramFolder.clear();
   directory.DataFolder.clear();
+  directory.ReplacedCopy.clear();
 }
 
 void ReleasePackageDirectory(PackageDirectory& directory) {

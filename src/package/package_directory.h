@@ -113,6 +113,10 @@ struct PackageDirectory {
   Text StartMenuFolder;
   Text DesktopFolder;
   Text DisplayIconText;
+  // The installed state only: the setup copy at an earlier place of the
+  // installation, whose files a move has not yet removed (the uninstall
+  // entry's "ReplacedSetupCopy"); empty when there is none.
+  Text ReplacedCopy;
 
   // Makes entry the record after the last one (record 0 when there is none).
   void AddRecord(std::unique_ptr<PackageEntry> entry) {
@@ -195,7 +199,7 @@ void ComputeHeaderCheck(std::uint8_t* header);
 bool HeaderCheckValid(const std::uint8_t* header);
 
 // Sets options, needsDataFolder, counts, header, entries, associations,
-// ProgramFolder and DataFolder to empty. Release first to free what it held.
+// ProgramFolder, DataFolder and ReplacedCopy to empty. Release first to free what it held.
 void ClearPackageDirectory(PackageDirectory& directory);
 // Frees the entry records and the association text areas.
 void ReleasePackageDirectory(PackageDirectory& directory);

@@ -16,6 +16,10 @@ class RunProgress;
 struct SetupContext {
   PackageDirectory package;      // the running program's package and the user's choices
   bool removalPending = false;   // the running setup copy must go after the program ends
+  // The setup copy at a place that a move left, whose files are gone but
+  // which another program held when the run wanted it gone: the removal
+  // batch takes it after the program ends.
+  Text heldReplacedCopy;
   bool keepData = false;         // "Daten nicht löschen/überschreiben"
   BufferedReader source;         // the running program's file during an installation run
   Inflater inflater{&source};

@@ -4,7 +4,8 @@
 // are taken down), then unpacks every package file with its recorded time
 // stamp, registers it as a service when it is one and gives it its shortcuts.
 // The installed state is brought up to date entry by entry, so after an abort
-// it still describes what is on disk.
+// it still describes what is on disk. A move leaves the files in the old
+// program folder for RemoveReplacedFiles.
 #pragma once
 
 #include <vector>
@@ -24,6 +25,17 @@ void InstallEntry(SetupContext& context, const PackageEntry& entry);
 // installed state; afterwards the installed state lists exactly the package's
 // entries.
 void ReconcileEntries(SetupContext& context);
+
+// After a move, once the uninstall entry names the new copy: deletes the
+// files that the installation left in its earlier program folder. replaced
+// is the directory of the setup copy there, with that folder as its program
+// folder; each of its program-folder files goes unless it is a file of keep
+// or keepToo (may be null), the installations in place now, and the
+// subfolders that this empties go with them. Shortcuts and services were
+// taken down or moved by the reconciliation. A file that cannot be deleted
+// aborts.
+void RemoveReplacedFiles(const PackageDirectory& replaced, const PackageDirectory& keep,
+                         const PackageDirectory* keepToo, RunProgress* progress = nullptr);
 
 // Removes one entry of the installation that directory describes: its
 // shortcuts, its service and its file (a data file stays when keepData).

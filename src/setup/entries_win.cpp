@@ -317,12 +317,22 @@ void RecordPartial(SetupContext& context, int k, const PackageEntry& entry,
 
 // Step b of the reconciliation for an entry the installed copy had: what the
 // old record placed and the new entry did not just replace is taken down.
+// Whether the installation leaves the folder of the installed record: a
+// program-folder file of a move. Its file stays until the uninstall entry
+// names the new copy, so that the entry never names a copy whose files are
+// half gone (RemoveReplacedFiles takes them then).
+bool LeftForTheMove(const PackageDirectory& installed, const PackageDirectory& package,
+                    const PackageEntry& old) {
+  return old.folderKind == FolderKind::Program && !installed.ProgramFolder.empty() &&
+         !SameFolder(installed.ProgramFolder, package.ProgramFolder);
+}
+
 void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry& old,
                  SubfolderSweep& sweep) {
   const PackageDirectory& package = context.package;
   PackageDirectory& installed = context.installed;
   if (!SameFolder(EntryFolder(installed, old), EntryFolder(package, entry)) &&
-      !SamePath(installed, old, package, entry))
+      !SamePath(installed, old, package, entry) && !LeftForTheMove(installed, package, old))
     DeleteEntryFile(EntryFolder(installed, old), old.name.c_str(), sweep);
 
   // A shortcut written a moment ago to the same file name in the same folder
@@ -374,8 +384,12 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
   }
 }
 
+// What becomes of an entry's file when its record is taken down.
+enum class EntryFile { Delete, Leave };
+
 void RemoveEntry(const PackageDirectory& directory, const PackageEntry& entry, bool keepData,
-                 SubfolderSweep& sweep, RunProgress* progress = nullptr) {
+                 SubfolderSweep& sweep, RunProgress* progress = nullptr,
+                 EntryFile file = EntryFile::Delete) {
   Text base, link;
   EntryBaseName(entry.name.c_str(), base);
   EntryShortcutName(entry.name.c_str(), link);
@@ -392,7 +406,7 @@ void RemoveEntry(const PackageDirectory& directory, const PackageEntry& entry, b
   }
   // Data-only files were never extracted but belong to the data folder and
   // go with it.
-  if (InDataFolder(entry.folderKind) && keepData) return;
+  if ((InDataFolder(entry.folderKind) && keepData) || file == EntryFile::Leave) return;
   DeleteEntryFile(EntryFolder(directory, entry), entry.name.c_str(), sweep,
                   entry.unpackedSize >= ServedCallSize ? progress : nullptr);
 }
@@ -420,7 +434,9 @@ void ReconcileEntries(SetupContext& context) {
     int i = 1;
     while (installed.entryCount > 1 && i < installed.entryCount) {
       if (inPackage.Find(installed.entries[i]->name.c_str()) == 0) {
-        RemoveEntry(installed, *installed.entries[i], context.keepData, sweep, context.progress);
+        const PackageEntry& gone = *installed.entries[i];
+        RemoveEntry(installed, gone, context.keepData, sweep, context.progress,
+                    LeftForTheMove(installed, package, gone) ? EntryFile::Leave : EntryFile::Delete);
         DropRecord(installed, i);
       } else {
         ++i;
@@ -448,6 +464,30 @@ void ReconcileEntries(SetupContext& context) {
       TakeDownOld(context, entry, *installed.entries[k], sweep);
     else
       AppendRecord(installed, entry);
+  }
+}
+
+void RemoveReplacedFiles(const PackageDirectory& replaced, const PackageDirectory& keep,
+                         const PackageDirectory* keepToo, RunProgress* progress) {
+  std::unordered_set<std::string> kept;
+  for (const PackageDirectory* directory : {&keep, keepToo}) {
+    if (!directory) continue;
+    for (int i = 1; i < directory->entryCount; ++i) {
+      Text path;
+      if (EntryPath(*directory, *directory->entries[i], path))
+        kept.insert(SubfolderMaker::FoldedPath(path.c_str()));
+    }
+  }
+  SubfolderSweep sweep;
+  SweepAtEnd atEnd{sweep};
+  for (int i = 1; i < replaced.entryCount; ++i) {
+    const PackageEntry& entry = *replaced.entries[i];
+    Text path;
+    if (entry.folderKind != FolderKind::Program || !EntryPath(replaced, entry, path) ||
+        kept.count(SubfolderMaker::FoldedPath(path.c_str())))
+      continue;
+    DeleteEntryFile(replaced.ProgramFolder, entry.name.c_str(), sweep,
+                    entry.unpackedSize >= ServedCallSize ? progress : nullptr);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "files/log.h"
 #include "files/paths.h"
+#include "package/package_directory.h"
 #include "package/run_context.h"
 #include "setup/entries.h"
 #include "setup/install_checks.h"
@@ -56,6 +57,55 @@ void RemoveOldFolderIfEmpty(const PackageDirectory& package, const Text& folder)
   }
 }
 
+// What is left of an earlier place of the installation, whose setup copy is
+// oldCopy: the files that copy lists (every file that keep or keepToo
+// installs stays), then the copy itself and its folder when that is empty.
+// The copy that the uninstall entry names, and newCopy, are never touched.
+// True when nothing of the place is left to do; false while the copy stays
+// for later (the running program, or one held by another program: the file
+// layer has logged that, and held receives its name). A file that cannot be deleted aborts.
+bool RemoveReplacedInstallation(const Text& oldCopy, const PackageDirectory& keep,
+                                const PackageDirectory* keepToo, const char* newCopy,
+                                bool& removalPending, Text& held, RunProgress* progress) {
+  if (oldCopy.empty() || UninstallEntryNames(oldCopy.c_str()) ||
+      (newCopy && SameFolderPath(oldCopy.c_str(), newCopy)))
+    return true;
+  Text folder;
+  {
+    Text named;
+    SplitUninstallString(oldCopy.c_str(), named, folder);
+  }
+  // The copy is the list of what the place holds, so it goes last: a run
+  // that stops before finds the list again.
+  if (PathExists(oldCopy.c_str())) {
+    PackageDirectory replaced;
+    Text runningName = PackageName;
+    bool read = ReadPackageDirectory(replaced, oldCopy.c_str());
+    PackageName = runningName;
+    if (read) {
+      replaced.ProgramFolder = folder;
+      try {
+        RemoveReplacedFiles(replaced, keep, keepToo, progress);
+      } catch (const AbortException&) {
+        ReleasePackageDirectory(replaced);
+        throw;
+      }
+    }
+    ReleasePackageDirectory(replaced);
+  }
+  switch (DeleteReplacedSetupCopy(oldCopy.c_str(), removalPending)) {
+    case ReplacedCopyResult::Deleted:
+      break;
+    case ReplacedCopyResult::AfterTheEnd:
+      return false;
+    case ReplacedCopyResult::Held:
+      held = oldCopy;
+      return false;
+  }
+  RemoveOldFolderIfEmpty(keep, folder);
+  return true;
+}
+
 }  // namespace
 
 bool InstallRun(SetupContext& context, const char* sourcePath) {
@@ -85,14 +135,38 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     StartStoppedServices(package, stopped, context.progress);
     RemoveOldFolderIfEmpty(package, installed.DataFolder);
 
-    // The new copy and the entry that names it exist before the old copy
-    // goes: at every moment the entry names a whole copy.
+    // The new copy and the entry that names it exist before anything of a
+    // place the installation leaves goes: at every moment the entry names a
+    // whole copy with its files. The entry keeps the old copy's name until
+    // that place is empty, so that a run that stops or is killed on the way
+    // leaves the rest to the next one.
     Text copyPath;
     PlaceSetupCopy(context, copyPath);
     context.source.Close();
+    context.heldReplacedCopy.clear();
+    Text oldCopy;
+    const bool moving = !installed.ProgramFolder.empty() &&
+                        !SameFolderPath(installed.ProgramFolder.c_str(), package.ProgramFolder.c_str()) &&
+                        SetupCopyPath(installed, oldCopy);
+    // A place that an earlier move did not finish: its files may go now, as
+    // long as neither the installation named now nor the new one uses them.
+    if (!installed.ReplacedCopy.empty() &&
+        !(moving && SameFolderPath(installed.ReplacedCopy.c_str(), oldCopy.c_str())) &&
+        RemoveReplacedInstallation(installed.ReplacedCopy, package, &installed, copyPath.c_str(),
+                                   context.removalPending, context.heldReplacedCopy, context.progress))
+      installed.ReplacedCopy.clear();
+    if (moving) installed.ReplacedCopy = oldCopy;
     NotePathElementOwner(package, installed);
-    WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize);
-    RemoveReplacedSetupCopy(context);
+    WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize,
+                        installed.ReplacedCopy.c_str());
+    if (moving && RemoveReplacedInstallation(oldCopy, package, nullptr, copyPath.c_str(),
+                                             context.removalPending, context.heldReplacedCopy, context.progress)) {
+      ForgetReplacedSetupCopy();
+      installed.ReplacedCopy.clear();
+    }
+    if (!context.heldReplacedCopy.empty())
+      LogMessageF("Setup Kopie wird später gelöscht: %s", context.heldReplacedCopy.c_str());
+    RemoveReplacedSetupShortcut(context);
     if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
     installed.desktopLinks = package.desktopLinks;
     installed.startMenuLinks = package.startMenuLinks;
@@ -121,6 +195,14 @@ bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPendi
   const char* message = "Die Deinstallation wurde abgebrochen.";
   try {
     ComputeShortcutFolders(installed);
+    // What an unfinished move left at the earlier place goes with the rest;
+    // its copy held by another program stops the removal like the
+    // installation's own copy.
+    Text held;
+    if (!RemoveReplacedInstallation(installed.ReplacedCopy, installed, nullptr, nullptr,
+                                    removalPending, held, progress) &&
+        !held.empty())
+      throw AbortException{};
     RemoveAllEntries(installed, keepData, progress);
     RemoveSetupCopy(installed, removalPending);
     if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
@@ -131,6 +213,7 @@ bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPendi
     RemoveFolderIfEmpty(installed.ProgramFolder);
     installed.ProgramFolder.clear();
     DeleteUninstallEntry();
+    installed.ReplacedCopy.clear();
     message = "Die Deinstallation wurde erfolgreich beendet.";
     result = true;
   } catch (const AbortException&) {

@@ -472,5 +472,11 @@ void SetupWindow::Done() {
   if (Context.removalPending) {
     Context.removalPending = false;
     if (!UninstallEntryNames(ExePath.c_str())) WriteRemovalBatch(ExePath.c_str());
+  } else if (const Text& held = Context.heldReplacedCopy;
+             !held.empty() && PathExists(held.c_str()) && !UninstallEntryNames(held.c_str())) {
+    // The copy at a place that a move left, held by another program when the
+    // run wanted it gone: the batch waits for it the same way. Should that
+    // not succeed either, the entry still names it for a later run.
+    WriteRemovalBatch(held.c_str());
   }
 }

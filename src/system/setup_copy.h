@@ -30,10 +30,16 @@ void WriteSetupCopy(SetupContext& context, const char* copyPath);
 // program is that file) and its start-menu shortcut. copyPath receives the
 // uninstall command.
 void PlaceSetupCopy(SetupContext& context, Text& copyPath);
-// The step after the uninstall entry names the new copy: a moved
-// installation's old copy (deferred to the removal batch when it is the
-// running program) and its old shortcut.
-void RemoveReplacedSetupCopy(SetupContext& context);
+// The setup copy at a place that a move left, once the uninstall entry no
+// longer names it: deleted, left to the removal batch when it is the running
+// program (removalPending becomes true), or held by another program, which
+// the file layer has logged.
+enum class ReplacedCopyResult { Deleted, AfterTheEnd, Held };
+ReplacedCopyResult DeleteReplacedSetupCopy(const char* oldCopy, bool& removalPending);
+// The step after the uninstall entry names the new copy: a moved or changed
+// installation's old setup shortcut, unless the new one took its name.
+// Aborts when it cannot be deleted.
+void RemoveReplacedSetupShortcut(SetupContext& context);
 // The uninstallation step: deletes the directory's copy and what a killed
 // run left of a new one. When the copy is the running program and cannot be
 // deleted, removalPending becomes true (the removal batch takes it after the

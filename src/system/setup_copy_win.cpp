@@ -86,27 +86,23 @@ void PlaceSetupCopy(SetupContext& context, Text& copyPath) {
   }
 }
 
-void RemoveReplacedSetupCopy(SetupContext& context) {
+ReplacedCopyResult DeleteReplacedSetupCopy(const char* oldCopy, bool& removalPending) {
+  DeleteLeftoverPart(oldCopy);
+  if (SameFolderPath(ExePath.c_str(), oldCopy)) {
+    removalPending = true;
+    LogMessageF("Setup Kopie wird nach dem Ende gelöscht: %s", oldCopy);
+    return ReplacedCopyResult::AfterTheEnd;
+  }
+  bool existed = PathExists(oldCopy);
+  if (!DeleteFile(oldCopy, DeleteReport::ReportFailures)) return ReplacedCopyResult::Held;
+  if (existed) LogMessageF("Setup Kopie gelöscht: %s", oldCopy);
+  return ReplacedCopyResult::Deleted;
+}
+
+void RemoveReplacedSetupShortcut(SetupContext& context) {
   PackageDirectory& package = context.package;
   PackageDirectory& installed = context.installed;
-  // A moved installation: its old copy goes now, or after the program ends
-  // when it is the running program.
-  Text oldCopy;
-  if (!installed.ProgramFolder.empty() &&
-      !SameFolderPath(package.ProgramFolder.c_str(), installed.ProgramFolder.c_str()) &&
-      SetupCopyPath(installed, oldCopy)) {
-    DeleteLeftoverPart(oldCopy.c_str());
-    if (SameFolderPath(ExePath.c_str(), oldCopy.c_str())) {
-      context.removalPending = true;
-      LogMessageF("Setup Kopie wird nach dem Ende gelöscht: %s", oldCopy.c_str());
-    } else {
-      bool existed = PathExists(oldCopy.c_str());
-      DeleteOrAbort(oldCopy.c_str());
-      if (existed) LogMessageF("Setup Kopie gelöscht: %s", oldCopy.c_str());
-    }
-  }
-
-  // The old shortcut, unless the new one has just been written in its place.
+  // Unless the new one has just been written in its place.
   Text oldShortcut;
   if (installed.startMenuLinks && !(package.startMenuLinks && package.allUsers == installed.allUsers) &&
       SetupShortcutPath(installed, oldShortcut))

@@ -66,12 +66,20 @@ void SplitUninstallString(const char* value, Text& setupCopyPath, Text& programF
 // Windows only.
 // Writes the running package's key with all values; the first value that
 // cannot be written stops it with "Software konnte nicht registriert werden".
+// replacedCopy (empty or null: none) is the setup copy at the place that a
+// move leaves, kept as "ReplacedSetupCopy" until the files there are gone;
+// it is written (or deleted) before the values that name the new copy, so
+// that a run killed in between leaves a later run the old place to finish.
 void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
-                         std::uint32_t programFileSize);
+                         std::uint32_t programFileSize, const char* replacedCopy = nullptr);
 // True when nothing is installed (the key cannot be opened). Otherwise fills
-// the installed state's program folder, data folder and options from the
-// values that exist and gives back the installed setup copy's path.
+// the installed state's program folder, data folder, options and replaced
+// copy from the values that exist and gives back the installed setup copy's
+// path.
 bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath);
+// Deletes "ReplacedSetupCopy": the earlier place is gone. A value that
+// cannot be deleted only makes a later run look at that place again.
+void ForgetReplacedSetupCopy();
 // Whether the uninstall entry exists and its "UninstallString" names this
 // setup copy: then the copy must stay, whatever a run that aborted left
 // pending.

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr char ReplacedCopyValue[] = "ReplacedSetupCopy";
+
 LocalTime Today() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -21,7 +23,14 @@ bool WriteValue(const RegistryKey& key, const UninstallValue& value) {
 // Every value in order, then "DataPath" written or deleted; false at the first
 // one that fails, leaving the rest unwritten.
 bool WriteValues(const RegistryKey& key, const PackageDirectory& package,
-                 const char* setupCopyPath, std::uint32_t programFileSize) {
+                 const char* setupCopyPath, std::uint32_t programFileSize,
+                 const char* replacedCopy) {
+  if (replacedCopy && replacedCopy[0]) {
+    if (!key.WriteText(ReplacedCopyValue, replacedCopy)) return false;
+  } else {
+    LONG status = RegDeleteValueA(key.get(), ReplacedCopyValue);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
+  }
   std::vector<UninstallValue> values;
   if (!BuildUninstallValues(package, PackageName.c_str(), setupCopyPath,
                             EstimatedSizeUnits(programFileSize, package), Today(), SETUP_MAKER_URL,
@@ -37,12 +46,12 @@ bool WriteValues(const RegistryKey& key, const PackageDirectory& package,
 }  // namespace
 
 void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
-                         std::uint32_t programFileSize) {
+                         std::uint32_t programFileSize, const char* replacedCopy) {
   bool written = false;
   Text name;
   if (RunningUninstallKey(name)) {
     RegistryKey key = RegistryKey::Create(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
-    written = key && WriteValues(key, package, setupCopyPath, programFileSize);
+    written = key && WriteValues(key, package, setupCopyPath, programFileSize, replacedCopy);
   }
   if (!written) LogError("Software konnte nicht registriert werden");
   LogMessageF("Der Software Eintrag %s wurde geschrieben", PackageName.c_str());
@@ -57,9 +66,17 @@ bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
   if (key.ReadText("UninstallString", command))
     SplitUninstallString(command.c_str(), setupCopyPath, installed.ProgramFolder);
   key.ReadText("DataPath", installed.DataFolder);
+  key.ReadText(ReplacedCopyValue, installed.ReplacedCopy);
   std::uint32_t flags = 0;
   if (key.ReadNumber("Flags", flags)) ApplyOptionFlags(installed, flags);
   return false;
+}
+
+void ForgetReplacedSetupCopy() {
+  Text name;
+  if (!RunningUninstallKey(name)) return;
+  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
+  if (key) RegDeleteValueA(key.get(), ReplacedCopyValue);
 }
 
 bool UninstallEntryNames(const char* setupCopyPath) {

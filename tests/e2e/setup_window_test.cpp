@@ -350,10 +350,11 @@ TEST_F(SetupWindowRun, RemovalFromTheCopyEndsWithTheBatchAfterTheProgram) {
 }
 
 // An update of KillDemo killed at several points of its run, and a move of
-// it killed while the new copy is written. After each kill the uninstall
-// entry names a whole setup copy (byte for byte one of the two installers),
-// the next run completes, and a file of someone else's in the program folder
-// keeps its bytes and time throughout.
+// it killed while it unpacks, while the new copy is written and once the new
+// entry is written. After each kill the uninstall entry names a whole setup
+// copy (byte for byte one of the two installers), the next run completes,
+// and a file of someone else's in the program folder keeps its bytes and
+// time throughout.
 TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   const std::string v1 = std::string(KILL_PACKAGES) + "\\v1.exe", v2 = std::string(KILL_PACKAGES) + "\\v2.exe";
   const std::string v1Bytes = ReadWholeFile(v1), v2Bytes = ReadWholeFile(v2);
@@ -455,24 +456,53 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   EXPECT_EQ(ReadWholeFile(folder + "\\KillMain.exe"), "KillMain Version 2\r\n");
   EXPECT_EQ(SizeOf(part), 0u) << "no temporary copy is left";
 
-  // A move killed while its new copy is written: the entry still names the
-  // old copy, whole; the next run moves everything.
-  const std::string movedPart = movedCopy + ".part";
+  // A move killed while the large file is unpacked into the new folder and
+  // while its new copy is written: the entry still names the old copy, and
+  // the old installation is whole, every file of it in place.
+  const std::string movedPart = movedCopy + ".part", movedLarge = moved + "\\zufall.bin";
+  auto expectOldInstallationWhole = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(registeredCopy(), copy);
+    EXPECT_TRUE(ReadWholeFile(copy) == v2Bytes);
+    EXPECT_EQ(ReadWholeFile(folder + "\\KillMain.exe"), "KillMain Version 2\r\n");
+    EXPECT_EQ(SizeOf(large), std::uint64_t(32u << 20));
+  };
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
+  chooseMovedFolder();
+  killWhen([&] { std::uint64_t now = SizeOf(movedLarge); return now > 0 && now < (32u << 20); });
+  expectWholeCopy("move killed while unpacking");
+  expectOldInstallationWhole("move killed while unpacking");
+
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   chooseMovedFolder();
   killWhen([&] { return SizeOf(movedPart) > 0; });
   expectWholeCopy("move killed while the new copy was written");
-  EXPECT_EQ(registeredCopy(), copy);
+  expectOldInstallationWhole("move killed while the new copy was written");
 
+  // Killed once the entry names the new copy: whatever of the old place was
+  // not removed yet, the entry keeps the old copy's name for the next run.
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   chooseMovedFolder();
+  killWhen([&] { return registeredCopy() == movedCopy; });
+  expectWholeCopy("move killed after the new entry");
+  EXPECT_TRUE(ReadWholeFile(movedCopy) == v2Bytes);
+  if (Exists(copy)) {
+    EXPECT_EQ(StringValue(key, "ReplacedSetupCopy"), copy);
+    EXPECT_TRUE(ReadWholeFile(copy) == v2Bytes) << "the old copy goes last, whole until then";
+  }
+
+  // The next run: the entry names the new folder, which the window offers.
+  ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   ASSERT_NO_FATAL_FAILURE(complete());
   expectWholeCopy("move completed");
   EXPECT_EQ(registeredCopy(), movedCopy);
   EXPECT_TRUE(ReadWholeFile(movedCopy) == v2Bytes);
+  EXPECT_EQ(ReadWholeFile(moved + "\\KillMain.exe"), "KillMain Version 2\r\n");
   EXPECT_EQ(SizeOf(movedPart), 0u);
   EXPECT_FALSE(Exists(copy)) << "the old copy is gone";
   EXPECT_FALSE(Exists(large)) << "and the old files";
+  EXPECT_FALSE(Exists(folder + "\\KillMain.exe"));
+  EXPECT_EQ(StringValue(key, "ReplacedSetupCopy"), "");
 
   ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
   ASSERT_NO_FATAL_FAILURE(DismissNotice());

@@ -163,6 +163,7 @@ class Runs : public ::testing::Test {
     ReleasePackageDirectory(Context.installed);
     ClearPackageDirectory(Context.installed);
     Context.removalPending = false;
+    Context.heldReplacedCopy.clear();
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, UninstallKey.c_str());
     ExePath = savedExePath;
     SHFileOperationRemove(root);
@@ -611,6 +612,82 @@ TEST_F(Runs, AMoveThatStopsLeavesTheEntryNamingTheNewCopy) {
   ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
   EXPECT_FALSE(Exists(moved));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+}
+
+// A move leaves everything at the old place until the entry names the new
+// copy, and the entry keeps the old copy's name ("ReplacedSetupCopy") until
+// that place is empty. Here the old place's last steps fail twice through
+// the platform: an old file held open stops the press after the entry (the
+// old copy, the list of what is left, stays whole); the next press deletes
+// the rest but finds the old copy held, which a later start finishes. A
+// foreign file in the old folder keeps its bytes and time throughout.
+TEST_F(Runs, AMoveRemovesTheOldPlaceOnlyAfterTheNewEntryAndALaterRunFinishesIt) {
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  const std::string oldCopy = Copy(), moved = root + "\\Neu\\RunsDemo";
+  const std::string movedCopy = moved + "\\RunsDemo_Setup.exe";
+  const std::string foreign = programFolder + "\\Fremd.txt";
+  ASSERT_TRUE(WriteWholeFile(foreign, "gehört einem anderen Programm"));
+  const std::uint64_t foreignTime = WriteTime(foreign);
+  auto expectForeignUntouched = [&](const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_EQ(Content(foreign), "gehört einem anderen Programm");
+    EXPECT_EQ(WriteTime(foreign), foreignTime);
+  };
+
+  decision = Start(Installer("v2"));
+  Choose(decision, moved, dataFolder, false, false, false);
+  const std::string readme = programFolder + "\\liesmich.txt";
+  HANDLE held = CreateFileA(readme.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Install(Installer("v2")));
+  CloseHandle(held);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.back(), "Datei NICHT gelöscht: " + readme);
+  EXPECT_EQ(RegisteredCopy(), movedCopy);
+  EXPECT_EQ(Content(movedCopy), Content(Installer("v2")));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedSetupCopy"), oldCopy);
+  EXPECT_EQ(Content(oldCopy), Content(Installer("v1"))) << "the old copy stays whole";
+  EXPECT_EQ(Content(moved + "\\RunsMain.exe"), Content(Packages + "\\sources\\main.txt"));
+  std::string agent;
+  EXPECT_EQ(ServiceStartType("RunsAgent", &agent), int(SERVICE_DEMAND_START));
+  EXPECT_EQ(agent, "\"" + moved + "\\RunsAgent.exe\"");
+  expectForeignUntouched("after the held file");
+
+  // The same process presses again with the old copy held: the files go,
+  // the copy waits for the end, and the entry still names it for later.
+  held = CreateFileA(oldCopy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  CloseHandle(held);
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Setup Kopie wird später gelöscht: " + oldCopy),
+            log.lines.end());
+  EXPECT_EQ(Context.heldReplacedCopy.c_str(), oldCopy);
+  EXPECT_FALSE(Context.removalPending);
+  EXPECT_FALSE(Exists(readme));
+  EXPECT_FALSE(Exists(programFolder + "\\RunsMain.exe"));
+  EXPECT_EQ(RegisteredCopy(), movedCopy);
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedSetupCopy"), oldCopy);
+  expectForeignUntouched("after the held copy");
+
+  // A later start finishes the old place from what the entry says.
+  decision = Start(Installer("v2"));
+  EXPECT_EQ(decision.mode, SetupMode::Repair);
+  EXPECT_EQ(Context.installed.ReplacedCopy.c_str(), oldCopy);
+  Choose(decision, moved, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(oldCopy));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedSetupCopy"), "<none>");
+  EXPECT_TRUE(Context.installed.ReplacedCopy.empty());
+  expectForeignUntouched("after the later run");
+  EXPECT_TRUE(RemoveDirectoryA(programFolder.c_str()) == FALSE) << "the foreign file keeps its folder";
+
+  decision = Start(Installer("v2"));
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(moved));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+  expectForeignUntouched("after the removal");
 }
 
 // A move started from the installed copy itself: the copy cannot go while
