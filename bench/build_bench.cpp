@@ -1,12 +1,14 @@
-// makesetup build on big inputs: wall time and peak memory of a one-thread and
-// an all-core build at levels 12 and 6, against single-threaded
-// libdeflate-gzip compressing the same files one after the other.
+// makesetup build on big inputs and on many small files: wall time and peak
+// memory of a one-thread and an all-core build at levels 12 and 6, against
+// single-threaded libdeflate-gzip compressing the same files one after the
+// other.
 //
 //   build_bench [MEGABYTES...]     default: 50 1024
 //
 // The input is real machine code: the shared libraries of this system, read
-// in path order and cut into 12 files of equal size. Both builds must give
-// the same bytes; the package's streams are compared in size with gzip's, the
+// in path order and cut into 12 files of equal size for each size given, and
+// after those into 30,000 files of 1 to 4 KiB. Both builds must give the same
+// bytes; the package's streams are compared in size with gzip's, the
 // parallel build's peak memory with its bound (64 MiB plus the largest file's
 // compressed size).
 #include <sys/resource.h>
@@ -28,7 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int FileCount = 12;
+constexpr int BigFileCount = 12;
+constexpr int SmallFileCount = 30000;
 
 struct Run {
   double seconds = 0;
@@ -36,12 +39,13 @@ struct Run {
   bool ok = false;
 };
 
-// Runs a command (argv) with stdout to outPath; wall time and the child's peak
-// resident memory.
-Run Measure(const std::vector<std::string>& command, const std::string& outPath) {
+// Runs a command (argv) in folder with stdout to outPath; wall time and the
+// child's peak resident memory.
+Run Measure(const std::vector<std::string>& command, const std::string& outPath, const fs::path& folder = {}) {
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     std::vector<char*> argv;
@@ -65,8 +69,38 @@ std::string ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Cuts the system's libraries into FileCount files of megabytes / FileCount each.
-bool WriteInputs(const fs::path& folder, std::uint64_t megabytes) {
+// One input: its files' names (relative to the bench's folder, where the
+// commands run) and sizes.
+struct Input {
+  std::string what;
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> sizes;
+};
+
+Input BigFiles(std::uint64_t megabytes) {
+  Input input;
+  input.what = std::to_string(megabytes) + " MB in " + std::to_string(BigFileCount) + " files";
+  for (int i = 0; i < BigFileCount; ++i) {
+    input.names.push_back("part" + std::to_string(i) + ".dll");
+    input.sizes.push_back(megabytes * 1000000 / BigFileCount);
+  }
+  return input;
+}
+
+Input SmallFiles() {
+  Input input;
+  input.what = std::to_string(SmallFileCount) + " files of 1 to 4 KiB";
+  std::uint32_t state = 1;
+  for (int i = 0; i < SmallFileCount; ++i) {
+    state = state * 1103515245u + 12345u;
+    input.names.push_back("s/" + std::to_string(i) + ".dll");
+    input.sizes.push_back(1024 + (state >> 8) % 3073);
+  }
+  return input;
+}
+
+// Cuts the system's libraries into the input's files.
+bool WriteInputs(const fs::path& folder, const Input& input) {
   std::vector<fs::path> libraries;
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator("/usr/lib/x86_64-linux-gnu",
@@ -78,60 +112,69 @@ bool WriteInputs(const fs::path& folder, std::uint64_t megabytes) {
       libraries.push_back(it->path());
   }
   std::sort(libraries.begin(), libraries.end());
-  std::uint64_t each = megabytes * 1000000 / FileCount;
   std::size_t next = 0;
   std::string pending;
-  for (int i = 0; i < FileCount; ++i) {
-    std::ofstream out(folder / ("part" + std::to_string(i) + ".dll"), std::ios::binary);
+  std::size_t used = 0;  // of pending
+  for (std::size_t i = 0; i < input.names.size(); ++i) {
+    fs::create_directories((folder / input.names[i]).parent_path());
+    std::ofstream out(folder / input.names[i], std::ios::binary);
     std::uint64_t written = 0;
-    while (written < each) {
-      if (pending.empty()) {
+    while (written < input.sizes[i]) {
+      if (used == pending.size()) {
         if (next == libraries.size()) return false;
         pending = ReadAll(libraries[next++]);
+        used = 0;
         continue;
       }
-      std::size_t take = std::size_t(std::min<std::uint64_t>(pending.size(), each - written));
-      out.write(pending.data(), std::streamsize(take));
-      pending.erase(0, take);
+      std::size_t take = std::size_t(std::min<std::uint64_t>(pending.size() - used, input.sizes[i] - written));
+      out.write(pending.data() + used, std::streamsize(take));
+      used += take;
       written += take;
     }
   }
   return true;
 }
 
-void Bench(std::uint64_t megabytes) {
+// A manifest carrying the files, from folder prefix.
+void WriteManifest(const fs::path& path, const Input& input, const std::string& prefix) {
+  std::ofstream manifest(path);
+  manifest << "name = \"Bench\"\nversion = \"1.0\"\n";
+  for (const std::string& name : input.names)
+    manifest << "[[file]]\nsource = \"" << prefix << name << "\"\nname = \"" << name.substr(name.find('/') + 1)
+             << "\"\n";
+}
+
+void Bench(const Input& input) {
   fs::path folder = fs::temp_directory_path() / ("build_bench_" + std::to_string(getpid()));
   fs::create_directories(folder);
   // The inputs are written by a child of their own: a process's peak memory
   // counts what its parent held when it forked, so this process stays small
   // for the measured ones.
   pid_t writer = fork();
-  if (writer == 0) _exit(WriteInputs(folder, megabytes) ? 0 : 1);
+  if (writer == 0) _exit(WriteInputs(folder, input) ? 0 : 1);
   int written = 0;
   waitpid(writer, &written, 0);
   if (!WIFEXITED(written) || WEXITSTATUS(written) != 0) {
-    std::printf("%llu MB: not enough library data on this system\n", (unsigned long long)megabytes);
+    std::printf("%s: not enough library data on this system\n", input.what.c_str());
     fs::remove_all(folder);
     return;
   }
-  std::ofstream manifest(folder / "m.toml");
-  manifest << "name = \"Bench\"\nversion = \"1.0\"\n";
-  for (int i = 0; i < FileCount; ++i) manifest << "[[file]]\nsource = \"part" << i << ".dll\"\n";
-  manifest.close();
-  // The streams alone: the same build with every file empty.
-  std::ofstream empty(folder / "empty.toml");
-  empty << "name = \"Bench\"\nversion = \"1.0\"\n[[file]]\nsource = \"nothing\"\n";
-  empty.close();
-  std::ofstream(folder / "nothing").close();
+  WriteManifest(folder / "m.toml", input, "");
+  // The streams alone: the same build with every file empty, each of whose
+  // streams is 2 bytes.
+  WriteManifest(folder / "empty.toml", input, "empty/");
+  for (const std::string& name : input.names) {
+    fs::create_directories((folder / "empty" / name).parent_path());
+    std::ofstream(folder / "empty" / name).close();
+  }
   std::string m = (folder / "m.toml").string();
   std::string log = (folder / "log").string();
-  fs::create_directories(folder / "empty");
+  fs::create_directories(folder / "none");
   Measure({MAKESETUP_PATH, "build", (folder / "empty.toml").string(), "-o",
-           (folder / "empty" / "Bench.exe").string(), "--stub", MAKESETUP_DEFAULT_STUB}, log);
-  std::uint64_t overhead = fs::file_size(folder / "empty" / "Bench.exe") - 2;
+           (folder / "none" / "Bench.exe").string(), "--stub", MAKESETUP_DEFAULT_STUB}, log);
+  std::uint64_t overhead = fs::file_size(folder / "none" / "Bench.exe") - 2 * input.names.size();
 
-  std::printf("%llu MB in %d files, %u cores\n", (unsigned long long)megabytes, FileCount,
-              std::max(1u, unsigned(sysconf(_SC_NPROCESSORS_ONLN))));
+  std::printf("%s, %u cores\n", input.what.c_str(), std::max(1u, unsigned(sysconf(_SC_NPROCESSORS_ONLN))));
   for (int level : {12, 6}) {
     std::string l = std::to_string(level);
     std::vector<std::string> base = {MAKESETUP_PATH, "build", m, "--stub", MAKESETUP_DEFAULT_STUB,
@@ -148,10 +191,11 @@ void Bench(std::uint64_t megabytes) {
     Run all = Measure(with(base, {(folder / "all" / "Bench.exe").string()}), log);
     std::string summary = ReadAll(log);
     std::size_t threads = summary.find("level");
-    // Single-threaded libdeflate-gzip over the same files, one after the other.
+    // Single-threaded libdeflate-gzip over the same files, one after the
+    // other, named relative to the folder it runs in.
     std::vector<std::string> gzip = {"libdeflate-gzip", "-" + l, "-c"};
-    for (int i = 0; i < FileCount; ++i) gzip.push_back((folder / ("part" + std::to_string(i) + ".dll")).string());
-    Run peer = Measure(gzip, (folder / "peer.gz").string());
+    gzip.insert(gzip.end(), input.names.begin(), input.names.end());
+    Run peer = Measure(gzip, (folder / "peer.gz").string(), folder);
     if (!one.ok || !all.ok || !peer.ok) {
       std::printf("  level %d: a run failed\n", level);
       continue;
@@ -172,7 +216,8 @@ void Bench(std::uint64_t megabytes) {
     }
     long boundKilobytes = long(65536 + largest / 1024);
     double streams = double(fs::file_size(folder / "all" / "Bench.exe") - overhead);
-    double peerStreams = double(fs::file_size(folder / "peer.gz") - FileCount * 18);
+    // gzip's header and trailer: 18 bytes per file.
+    double peerStreams = double(fs::file_size(folder / "peer.gz") - 18 * input.names.size());
     std::printf("  level %2d  libdeflate-gzip 1 thread %7.2f s %7ld KB | makesetup -j1 %7.2f s %7ld KB"
                 " | makesetup %7.2f s %7ld KB (%s) | speed %.2fx one thread, %.2fx gzip"
                 " | size %.3f%% of gzip's | -j1 and parallel %s | memory bound %ld KB, parallel peak %s\n",
@@ -192,6 +237,7 @@ int main(int argc, char** argv) {
   std::vector<std::uint64_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {50, 1024};
-  for (std::uint64_t size : sizes) Bench(size);
+  for (std::uint64_t size : sizes) Bench(BigFiles(size));
+  Bench(SmallFiles());
   return 0;
 }

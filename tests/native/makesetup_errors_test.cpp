@@ -73,6 +73,13 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
   for (int i = 0; i < 65535; ++i)
     many += "[[file]]\nsource = \"tool.exe\"\nname = \"t" + std::to_string(i) + "\"\n";
   std::string associations;
+  // Sources opened on several threads: of two that are missing, the first is
+  // named, with its line (the source key of entry i is on line 5 + 3i).
+  std::string twoMissing = Head;
+  for (int i = 0; i < 600; ++i)
+    twoMissing += "[[file]]\nsource = \"" + std::string(i == 300 || i == 550 ? "fehlt" : "tool") +
+                  std::to_string(i) + ".exe\"\nname = \"t" + std::to_string(i) + "\"\n";
+  for (int i = 0; i < 600; ++i) WriteBytes(folder / ("tool" + std::to_string(i) + ".exe"), "tool");
   for (int i = 0; i < 5; ++i)
     associations += "[[association]]\nextension = \"e" + std::to_string(i) + "\"\nprogram = \"tool.exe\"\n";
   const Case cases[] = {
@@ -100,6 +107,7 @@ TEST_F(MakesetupErrors, ManifestProblemsNameTheirLine) {
       {Head + Tool + "sorce = \"x\"\n", 6, "unknown key \"sorce\""},
       {Head + "[[file]]\nname = \"x.exe\"\n", 4, "missing key \"source\""},
       {Head + "[[file]]\nsource = \"fehlt.exe\"\n", 5, "fehlt.exe"},
+      {twoMissing, 5 + 3 * 300, "fehlt300.exe"},
       {Head + "[[file]]\nfolder = \"data-only\"\nname = \"x\"\nsource = \"tool.exe\"\n", 7,
        "remove \"source\""},
       {Head + Tool + "folder = \"data\"\nservice = true\n", 7, "needs folder = \"program\""},

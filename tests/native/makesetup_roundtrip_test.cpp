@@ -80,7 +80,7 @@ class MakesetupRoundTrip : public ::testing::Test {
       }
       if (!file.manifestTime.empty()) manifest << "time = " << file.manifestTime << "\n";
       manifest << "shortcut = \"" << (index % 3 == 0 ? "none" : index % 3 == 1 ? "start-menu" : "start-menu+desktop")
-               << "\"\nicon = " << index << "\nservice = " << (index == 1 && file.folder == "program" ? "true" : "false") << "\n";
+               << "\"\nicon = " << index % 256 << "\nservice = " << (index == 1 && file.folder == "program" ? "true" : "false") << "\n";
       ++index;
     }
     for (int i = 0; i < associations; ++i)
@@ -192,9 +192,11 @@ TEST_F(MakesetupRoundTrip, FiftyMegabytes) {
   RoundTrip({{"gross.bin", "program", big, ""}, {"klein.txt", "data", "klein", ""}}, 0);
 }
 
-// Files are compressed in pieces on several threads; the pieces, and so the
-// bytes, do not depend on the number of threads. Sizes around the piece size
-// and files of many pieces, extracted with the setup's own decoder.
+// Files are compressed in pieces on several threads, small files in groups;
+// the pieces and groups, and so the bytes, do not depend on the number of
+// threads. Sizes around the piece size, files of many pieces and runs of
+// small files longer than a group between them, extracted with the setup's
+// own decoder.
 TEST_F(MakesetupRoundTrip, AnyNumberOfThreadsGivesTheSameBytes) {
   const std::size_t piece = 1 << 20;
   std::vector<SourceFile> files = {
@@ -205,6 +207,10 @@ TEST_F(MakesetupRoundTrip, AnyNumberOfThreadsGivesTheSameBytes) {
       {"zufall.bin", "data", Pseudorandom(2 * piece + 17, 34), ""},
       {"nullen.bin", "program", std::string(5 * piece / 2, '\0'), ""},
   };
+  for (int i = 0; i < 700; ++i) {
+    SourceFile small = {"klein" + std::to_string(i) + ".txt", "data", Text(std::size_t(i * 37 % 3000), 40 + i), ""};
+    files.insert(files.begin() + (i < 300 ? 2 : std::ptrdiff_t(files.size()) - 1), small);
+  }
   fs::path manifest = WriteManifest(files, 0);
   std::string one;
   for (const char* threads : {" -j 1", " -j 3", " -j 16", ""}) {

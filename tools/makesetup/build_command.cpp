@@ -253,6 +253,36 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   return -1;
 }
 
+// Opens the carried files' sources, spread over threads: for tens of
+// thousands of small files the opening takes longer than their compression.
+// A source that cannot be opened quietly is opened again on this thread with
+// its manifest line as the error place, so that the first of them in
+// manifest order is reported as a lone opening would report it.
+void OpenSources(const Manifest& manifest, std::vector<SourceFile>& sources, unsigned threads) {
+  const PackageLayout& layout = manifest.layout;
+  constexpr std::size_t Run = 256;
+  const std::size_t runs = (layout.files.size() + Run - 1) / Run;
+  std::vector<char> opened(layout.files.size(), 1);
+  std::atomic<std::size_t> next{0};
+  auto work = [&]() {
+    for (std::size_t run; (run = next++) < runs;)
+      for (std::size_t i = run * Run; i < std::min(layout.files.size(), (run + 1) * Run); ++i)
+        if (layout.files[i].folderKind != FolderKind::DataOnly)
+          opened[i] = sources[i].TryOpen(manifest.files[i].source);
+  };
+  if (threads > runs) threads = unsigned(runs);
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  for (std::size_t i = 0; i < layout.files.size(); ++i) {
+    if (opened[i]) continue;
+    SetErrorPlace(manifest.PlaceOfFile(i, "source"));
+    sources[i].Open(manifest.files[i].source);
+    SetErrorPlace("");
+  }
+}
+
 Identity IdentityOf(const Manifest& manifest, const std::string& output) {
   Identity identity;
   identity.product = manifest.productName;
@@ -335,11 +365,10 @@ int RunBuild(const std::vector<std::string>& arguments) {
   IntegrityRecord integrity;
   integrity.entryCrc.assign(layout.files.size() + 1, 0);
   integrity.entryCrc[0] = Crc32Of(layout.skin.data(), layout.skin.size());
+  OpenSources(manifest, sources, options.threads);
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     PackageFile& file = layout.files[i];
     if (file.folderKind == FolderKind::DataOnly) continue;
-    SetErrorPlace(manifest.PlaceOfFile(i, "source"));
-    sources[i].Open(manifest.files[i].source);
     file.unpackedSize = std::uint32_t(sources[i].Size());
     if (!manifest.files[i].hasTime) {
       file.fileTime = sources[i].Time();
@@ -349,7 +378,6 @@ int RunBuild(const std::vector<std::string>& arguments) {
     carried.push_back(&sources[i]);
     entryOf.push_back(i);
   }
-  SetErrorPlace("");
 
   unsigned threadsUsed = 0;
   TemporaryOutput temporary{options.output + ".part" + std::to_string(getpid())};

@@ -1,6 +1,8 @@
 #include "source_file.h"
 
+#include "base/text.h"
 #include "files/disk_file.h"
+#include "files/platform_file.h"
 #include "tool_log.h"
 
 void SourceFile::Open(const std::string& path) {
@@ -15,6 +17,16 @@ void SourceFile::Open(const std::string& path) {
   file.Close();
   if (size > 0xFFFFFFFFull)
     Fail(ErrorPlace() + path + ": 4 GiB or larger, but a package holds files below 4 GiB");
+}
+
+bool SourceFile::TryOpen(const std::string& path) {
+  this->path = path;
+  if (path.size() >= TextCapacity) return false;  // more than the file layer takes
+  PlatformHandle file = PlatformOpen(path.c_str(), OpenMode::ReadShared);
+  if (file == 0) return false;
+  bool read = PlatformSize(file, &size) && PlatformGetTime(file, &time);
+  PlatformClose(file);
+  return read && size <= 0xFFFFFFFFull;
 }
 
 void SourceFile::Read(std::uint64_t offset, std::uint32_t count, std::uint8_t* buffer) const {

@@ -18,6 +18,9 @@ class SourceFile {
   // ending the build. A file of 4 GiB or more is refused: an entry's size is
   // 32 bits.
   void Open(const std::string& path);
+  // Open without a word: false where Open would fail (and then tells why).
+  // A build of tens of thousands of small files opens them on every core.
+  bool TryOpen(const std::string& path);
 
   // Reads count bytes at offset (within Size()) into buffer. May run on
   // several threads at once. A file whose size is no longer the one Open
