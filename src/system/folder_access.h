@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "base/text.h"
 
 // Windows only.
 
@@ -29,3 +32,21 @@ extern const std::uint32_t FolderWriteRights;
 // protected folder is the measure). True as well when the folder's access
 // list cannot be read.
 bool OpenToStandardUsers(const char* folder);
+
+// Removing or renaming a folder, removing what is inside it, and changing its
+// access list or owner: in a folder above another, what lets a user put a
+// folder of its own in that one's place.
+extern const std::uint32_t ParentChangeRights;
+
+// The folders above folder whose change could swap it, nearest first: every
+// parent up to the volume root ("C:\", "\\SERVER\SHARE\") in the file
+// system's spelling; for a folder in the program files folder only up to
+// that folder, whose own parents the system sets. False for a path without
+// a volume root, or one that does not fit.
+bool FoldersAbove(const char* folder, std::vector<Text>& parents);
+
+// Whether a standard user may do something of ParentChangeRights in one of
+// FoldersAbove(folder) that it may not do in the program files folder; open
+// receives the first such folder. True as well when a folder's list cannot be
+// read or the parents cannot be told (open is then folder itself).
+bool ParentOpenToStandardUsers(const char* folder, Text& open);

@@ -7,12 +7,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "base/text.h"
 #include "files/paths.h"
 
 const std::uint32_t FolderWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
                                         DELETE | WRITE_DAC | WRITE_OWNER;
+const std::uint32_t ParentChangeRights = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
 
 namespace {
 
@@ -90,21 +92,84 @@ std::uint32_t StandardUserWriteRights(void* descriptor) {
   return allowed ? std::uint32_t(granted) & FolderWriteRights : 0;
 }
 
-bool OpenToStandardUsers(const char* folder) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!FolderDescriptor(folder, descriptor)) return true;
-  std::uint32_t rights = StandardUserWriteRights(descriptor);
-  LocalFree(descriptor);
-  if (rights == 0) return false;
-  // What a standard user may do in the program files folder is what the
-  // platform itself protects its programs with; only more than that counts.
-  // (A platform that keeps no access lists on folders, as Wine, reads the
-  // same list back everywhere, and so treats every folder alike.)
+namespace {
+
+// What a standard user may do in the program files folder: the platform
+// protects its own programs with that, so only more than that counts.
+// (A platform that keeps no access lists on folders, as Wine, reads the
+// same list back everywhere, and so treats every folder alike.)
+std::uint32_t RightsInProgramFiles() {
   Text reference;
-  std::uint32_t allowedThere = 0;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::uint32_t allowed = 0;
   if (ProgramFilesFolder("%ProgramFiles%", reference) && FolderDescriptor(reference.c_str(), descriptor)) {
-    allowedThere = StandardUserWriteRights(descriptor);
+    allowed = StandardUserWriteRights(descriptor);
     LocalFree(descriptor);
   }
-  return (rights & ~allowedThere) != 0;
+  return allowed;
+}
+
+// Whether a standard user may do something of rights in folder that it may
+// not do in the program files folder (allowedThere); true when the folder's
+// list cannot be read.
+bool MoreThanThere(const char* folder, std::uint32_t rights, std::uint32_t allowedThere) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!FolderDescriptor(folder, descriptor)) return true;
+  std::uint32_t granted = StandardUserWriteRights(descriptor) & rights;
+  LocalFree(descriptor);
+  return (granted & ~allowedThere) != 0;
+}
+
+// The length of the volume root that begins path, its backslash included
+// ("C:\", "\\SERVER\SHARE\"); 0 when path begins with none.
+std::size_t RootLength(const Text& path) {
+  const char* chars = path.c_str();
+  if (path.size() >= 3 && chars[1] == ':' && chars[2] == '\\') return 3;
+  if (path.size() < 3 || chars[0] != '\\' || chars[1] != '\\') return 0;
+  const char* share = std::strchr(chars + 2, '\\');
+  if (!share) return 0;
+  const char* end = std::strchr(share + 1, '\\');
+  return end ? std::size_t(end - chars) + 1 : 0;
+}
+
+}  // namespace
+
+bool OpenToStandardUsers(const char* folder) {
+  return MoreThanThere(folder, FolderWriteRights, RightsInProgramFiles());
+}
+
+bool FoldersAbove(const char* folder, std::vector<Text>& parents) {
+  parents.clear();
+  Text path;
+  if (!NormalFolder(folder, path)) return false;
+  std::size_t root = RootLength(path);
+  if (root == 0) return false;
+  const bool inProgramFiles = InProgramFiles(path.c_str());
+  while (path.size() > root) {
+    // Cut the last name and the backslash before it; the root keeps its own.
+    std::size_t cut = path.size();
+    while (cut > root && path.c_str()[cut - 1] != '\\') --cut;
+    path.data()[cut > root ? cut - 1 : root] = 0;
+    // The program files folder's own parents are the system's to set.
+    if (inProgramFiles && !InProgramFiles(path.c_str())) break;
+    parents.push_back(path);
+  }
+  return true;
+}
+
+bool ParentOpenToStandardUsers(const char* folder, Text& open) {
+  open.clear();
+  std::vector<Text> parents;
+  if (!FoldersAbove(folder, parents)) {
+    open.Set(folder);
+    return true;
+  }
+  const std::uint32_t allowedThere = RightsInProgramFiles();
+  for (const Text& parent : parents) {
+    if (MoreThanThere(parent.c_str(), ParentChangeRights, allowedThere)) {
+      open = parent;
+      return true;
+    }
+  }
+  return false;
 }

@@ -83,6 +83,13 @@ void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed
   if (OpenToStandardUsers(package.ProgramFolder.c_str()))
     LogErrorF("Das Programm-Verzeichnis ist für Benutzer ohne Administratorrechte änderbar: %s",
               package.ProgramFolder.c_str());
+  // Nor one whose parent such a user may rename, or empty and make anew:
+  // the folder would be swapped for one of the user's.
+  Text open;
+  if (ParentOpenToStandardUsers(package.ProgramFolder.c_str(), open))
+    LogErrorF("Ein Verzeichnis über dem Programm-Verzeichnis ist für Benutzer ohne "
+              "Administratorrechte änderbar: %s",
+              open.c_str());
   if (package.needsDataFolder) {
     if (package.DataFolder.empty()) LogError("Leeres Daten-Verzeichnis");
     if (!CreateFolder(package.DataFolder.c_str(), OnSuccess::Silent)) throw AbortException{};

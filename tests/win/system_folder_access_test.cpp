@@ -80,28 +80,34 @@ TEST(FolderAccess, TheOwnListIsAdministratorsAndSystemFullUsersReadProtected) {
   EXPECT_EQ(StandardUserWriteRights(descriptor), 0u);
 }
 
+// What a standard user may change in a folder, and of that what counts in a
+// folder above the program folder (ParentChangeRights: what swaps the folder
+// below; a drive root that lets users make folders is fine).
 TEST(FolderAccess, WriteRightsOfAStandardUser) {
   const std::string user = CurrentUserSid();
   const DWORD create = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
   struct Case {
     std::string descriptor;
     std::uint32_t rights;  // 0: none; else these at least
+    std::uint32_t parent;  // the same among ParentChangeRights
   };
   for (const Case& c : std::vector<Case>{
            // What the program files folder grants users: read and run.
-           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", 0},
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", 0, 0},
            // The full list given to an administrator only is not the user's.
-           {"O:BAG:BAD:P(A;OICI;FA;;;BA)", 0},
-           // Users may modify, as below a drive's root.
-           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)", create | DELETE},
-           // Authenticated users may add files and folders, as a drive's root allows.
-           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;;0x100006;;;AU)", create},
-           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)", FolderWriteRights},
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)", 0, 0},
+           // Users may modify, as in a folder made below a drive's root.
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)", create | DELETE, DELETE},
+           // Authenticated users may add files and folders, as a drive's root
+           // allows (with modify inherited only below it).
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;;0x100006;;;AU)(A;OICIIO;0x1301bf;;;AU)", create, 0},
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;;0x100040;;;BU)", FILE_DELETE_CHILD, FILE_DELETE_CHILD},
+           {"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;WD)", FolderWriteRights, ParentChangeRights},
            // The user owns the folder: it may change the list.
-           {"O:" + user + "G:BAD:P(A;OICI;FA;;;BA)", WRITE_DAC},
-           {"O:BAG:BAD:P(A;OICI;FA;;;" + user + ")", FolderWriteRights},
+           {"O:" + user + "G:BAD:P(A;OICI;FA;;;BA)", WRITE_DAC, WRITE_DAC},
+           {"O:BAG:BAD:P(A;OICI;FA;;;" + user + ")", FolderWriteRights, ParentChangeRights},
            // No list at all lets everyone do everything.
-           {"O:BAG:BA", FolderWriteRights},
+           {"O:BAG:BA", FolderWriteRights, ParentChangeRights},
        }) {
     SCOPED_TRACE(c.descriptor);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -113,7 +119,53 @@ TEST(FolderAccess, WriteRightsOfAStandardUser) {
       EXPECT_EQ(rights, 0u);
     else
       EXPECT_EQ(rights & c.rights, c.rights) << std::hex << rights;
+    if (c.parent == 0)
+      EXPECT_EQ(rights & ParentChangeRights, 0u) << std::hex << rights;
+    else
+      EXPECT_EQ(rights & c.parent, c.parent) << std::hex << rights;
   }
+}
+
+// Every parent up to the volume root is weighed; inside the program files
+// folder only up to that folder.
+TEST(FolderAccess, TheFoldersAboveTheProgramFolder) {
+  char programFiles[MAX_PATH] = {};
+  ASSERT_GT(ExpandEnvironmentStringsA("%ProgramFiles%", programFiles, MAX_PATH), 0u);
+  Text base;
+  ASSERT_TRUE(NormalFolder(programFiles, base));
+  const std::string pf = base.c_str();
+  struct Case {
+    std::string folder;
+    std::vector<std::string> parents;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"C:\\Apps\\B\xFCro", {"C:\\APPS", "C:\\"}},
+           {"c:/apps//x/", {"C:\\APPS", "C:\\"}},
+           {"D:\\Programm", {"D:\\"}},
+           {"\\\\server\\share\\a\\b", {"\\\\SERVER\\SHARE\\A", "\\\\SERVER\\SHARE\\"}},
+           {pf + "\\Trelvik\\Beispiel", {pf + "\\TRELVIK", pf}},
+           {pf + "\\Beispiel", {pf}},
+       }) {
+    std::vector<Text> parents;
+    ASSERT_TRUE(FoldersAbove(c.folder.c_str(), parents)) << c.folder;
+    std::vector<std::string> texts;
+    for (const Text& parent : parents) texts.push_back(parent.c_str());
+    EXPECT_EQ(texts, c.parents) << c.folder;
+  }
+  std::vector<Text> parents;
+  EXPECT_FALSE(FoldersAbove("Programm\\Teil", parents)) << "no volume root";
+  // Parents made by the setup, and a drive root that this platform keeps as
+  // it keeps its program files folder, are no reason to refuse a folder; a
+  // parent that is not there (its list cannot be read) is.
+  const std::string made = "C:\\folder_parents_" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateFolder((made + "\\Programm\\Teil").c_str(), OnSuccess::Silent,
+                           FolderAccess::AdministratorsOnly));
+  Text open;
+  EXPECT_FALSE(ParentOpenToStandardUsers((made + "\\Programm\\Teil").c_str(), open)) << open.c_str();
+  EXPECT_TRUE(ParentOpenToStandardUsers((made + "\\Fehlt\\Teil").c_str(), open));
+  EXPECT_EQ(std::string(open.c_str()), "C:\\FOLDER_PARENTS_" + std::to_string(GetCurrentProcessId()) +
+                                           "\\FEHLT");
+  EXPECT_TRUE(RemoveFolder(made.c_str(), OnSuccess::Silent));
 }
 
 TEST(FolderAccess, TheProgramFilesFolderIsTheMeasure) {
