@@ -421,31 +421,62 @@ void SetupWindow::RunWatch::Waiting() {
 
 namespace {
 
-struct BlockingCall {
-  void (*call)(void* context);
-  void* context;
+// The slow calls of all runs are made by one thread, one at a time. It is
+// made with the first such call and kept until the program ends: a thread
+// is dear in memory (under Wine each one touches about a MiB of its stack,
+// which stays until a later thread has ended), so a run that closes several
+// large files must not pay for a thread each.
+struct SlowCallThread {
+  HANDLE thread = nullptr;
+  HANDLE start = nullptr;     // set when call and context hold the next call
+  HANDLE finished = nullptr;  // set when that call has returned
+  void (*call)(void* context) = nullptr;
+  void* context = nullptr;
+  bool busy = false;  // a call has been handed over and not yet waited for
 };
+SlowCallThread SlowCalls;
 
-DWORD WINAPI MakeBlockingCall(void* parameter) {
-  auto* call = static_cast<BlockingCall*>(parameter);
-  call->call(call->context);
-  return 0;
+DWORD WINAPI MakeSlowCalls(void*) {
+  for (;;) {
+    if (WaitForSingleObject(SlowCalls.start, INFINITE) != WAIT_OBJECT_0) return 1;
+    SlowCalls.call(SlowCalls.context);
+    SetEvent(SlowCalls.finished);
+  }
+}
+
+// The thread, made when it does not exist yet; false when the platform
+// cannot make it (the caller then makes the call itself).
+bool ReadySlowCallThread() {
+  if (SlowCalls.thread) return true;
+  SlowCalls.start = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  SlowCalls.finished = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (SlowCalls.start && SlowCalls.finished)
+    SlowCalls.thread = CreateThread(nullptr, 0, MakeSlowCalls, nullptr, 0, nullptr);
+  if (SlowCalls.thread) return true;
+  if (SlowCalls.start) CloseHandle(SlowCalls.start);
+  if (SlowCalls.finished) CloseHandle(SlowCalls.finished);
+  SlowCalls = SlowCallThread{};
+  return false;
 }
 
 }  // namespace
 
 void SetupWindow::RunWatch::During(void (*call)(void* context), void* context) {
-  BlockingCall blocking{call, context};
-  HANDLE thread = window ? CreateThread(nullptr, 0, MakeBlockingCall, &blocking, 0, nullptr) : nullptr;
-  if (!thread) {
+  // Without a window nothing needs serving; a call made while another one
+  // is waited for (from a handler that the serving ran) is made directly.
+  if (!window || SlowCalls.busy || !ReadySlowCallThread()) {
     call(context);
     return;
   }
+  SlowCalls.call = call;
+  SlowCalls.context = context;
+  SlowCalls.busy = true;
+  SetEvent(SlowCalls.start);
   // Only the window is served meanwhile: a stop the user agrees to is
   // obeyed once the call is done.
-  while (WaitForSingleObject(thread, DWORD(ServeIntervalMilliseconds)) == WAIT_TIMEOUT)
+  while (WaitForSingleObject(SlowCalls.finished, DWORD(ServeIntervalMilliseconds)) == WAIT_TIMEOUT)
     ServeWaiting(TimerWaitSet, quit);
-  CloseHandle(thread);
+  SlowCalls.busy = false;
   lastServed = 0;
   Waiting();
 }

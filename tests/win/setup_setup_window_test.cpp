@@ -14,6 +14,7 @@
 #include "base/windows_api.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 #include "support/controls_helpers.h"
 #include "files/working_folders.h"
 #include "images/skin_image_table.h"
@@ -43,6 +44,19 @@ bool FileExists(const std::string& path) {
 }
 
 std::string Package(const char* name) { return std::string(WINDOW_PACKAGES) + "\\" + name + ".exe"; }
+
+// The threads the platform counts in this process now.
+std::size_t ThreadsOfThisProcess() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  std::size_t count = 0;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
 
 // Real input from a thread of its own, which runs no message loop: the
 // program's thread is inside the run meanwhile.
@@ -630,6 +644,39 @@ TEST_F(SetupWindowTest, ASlowCallOfARunLeavesTheWindowAnswering) {
   EXPECT_TRUE(made);
   EXPECT_GE(samples.size(), 5u);
   for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_TRUE(samples[i].answered) << "sample " << i;
+}
+
+// Slow calls, one after another, are made on one thread that is not the
+// window's, whose effects are all there when each call returns: a run that
+// closes many large files does not make a thread for each (every thread
+// costs the process memory of its own).
+TEST_F(SetupWindowTest, SlowCallsOfRunsShareOneThread) {
+  CaptureLog log;
+  Open(Package("plain"));
+  window.watch.window = &window;
+  const std::size_t threadsBefore = ThreadsOfThisProcess();
+  struct Made {
+    DWORD thread = 0;
+    int calls = 0;
+  };
+  std::vector<Made> made(4);
+  for (Made& one : made) {
+    window.watch.During(
+        [](void* context) {
+          auto* made = static_cast<Made*>(context);
+          Sleep(30);
+          made->thread = GetCurrentThreadId();
+          ++made->calls;
+        },
+        &one);
+    EXPECT_EQ(one.calls, 1) << "the call is made once and done when During returns";
+  }
+  window.watch.window = nullptr;
+  EXPECT_NE(made[0].thread, GetCurrentThreadId());
+  for (const Made& one : made) EXPECT_EQ(one.thread, made[0].thread);
+  // The process has at most the one thread more that makes the calls (none
+  // when an earlier test made it).
+  EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1);
 }
 
 // "Schliessen" during a run asks first; agreeing stops the run as a failing
