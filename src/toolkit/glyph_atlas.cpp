@@ -23,7 +23,7 @@ void DrawTextIntoImage(const GlyphAtlas& atlas, int x, int y, Image& target, con
   const int lineHeight = atlas.font.lineHeight;
   // An atlas that was never built, or whose build failed, has no cells for
   // the font's measures; drawing from it would read outside its rows.
-  if (cells.Empty() || cells.BitsPerPixel() != 24 || lineHeight <= 0 ||
+  if (cells.Empty() || cells.BitsPerPixel() != 8 || lineHeight <= 0 ||
       cells.Width() != 16 * atlas.cellWidth || cells.Height() != 16 * lineHeight)
     return;
   const int targetWidth = target.Width();
@@ -45,9 +45,8 @@ void DrawTextIntoImage(const GlyphAtlas& atlas, int x, int y, Image& target, con
       for (int ty = firstRow; ty <= lastRow; ++ty) {
         const std::uint8_t* atlasRow = cells.StoredRow(cells.Height() - 1 - (cellTop + ty));
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
-          const std::uint8_t* glyph = atlasRow + (cellLeft + tx) * 3;
-          const int coverage = GlyphCoverage(glyph[0], glyph[1], glyph[2]);
-          BlendColour(PixelAt(target, tx, ty), tint | PixelValue(coverage) << 24);
+          const PixelValue coverage = atlasRow[cellLeft + tx];
+          BlendColour(PixelAt(target, tx, ty), tint | coverage << 24);
         }
       }
     }

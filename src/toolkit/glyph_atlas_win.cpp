@@ -1,10 +1,8 @@
-// Building a glyph atlas with GDI: the characters drawn opaque into their
-// cells of a bitmap compatible with the display, a row of 16 cells with one
-// call, then copied into a 24-bit image.
+// Building a glyph atlas with GDI: each row of 16 cells drawn opaque with one
+// call into a one-row 32-bit bitmap, and its pixels turned into coverage.
 #include "toolkit/glyph_atlas.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "base/windows_api.h"
@@ -13,43 +11,49 @@
 
 namespace {
 
-// Draws the 16 x 16 cells into a bitmap of the display's format and copies
-// it into atlas.image; the image stays empty when the platform fails.
+// Draws the 16 rows of cells one after another into a bitmap as wide as the
+// atlas and one cell high, and keeps only each pixel's coverage: the atlas
+// never holds the whole picture in colour, nor does the platform hold a
+// bitmap of the whole atlas. The image stays empty when the platform fails.
 void BuildAtlas(GlyphAtlas& atlas, HDC reference) {
   const int lineHeight = atlas.font.lineHeight;
   const int width = 16 * atlas.cellWidth;
-  const int height = 16 * lineHeight;
   MemoryContext memory(reference);
-  BitmapObject bitmap(CreateCompatibleBitmap(reference, width, height));
-  if (!memory || !bitmap) return;
-  {
-    ObjectSelection selected(memory.get(), bitmap.get());
-    DrawSurface surface;
-    InitSurface(surface, memory.get(), width, height);
-    SetSurfaceFont(surface, atlas.font);
-    // The context's default colours, black text on white, are left in force.
-    // Every character advances by a whole cell, so that each starts one pixel
-    // from its cell's left edge; the cells are wider than any character by
-    // more than the ink a glyph of these fonts puts beside its advance.
-    INT advances[16];
-    std::fill(std::begin(advances), std::end(advances), INT(atlas.cellWidth));
-    for (int row = 0; row < 16; ++row) {
-      char characters[16];
-      for (int column = 0; column < 16; ++column) characters[column] = char(row * 16 + column);
-      const RECT line{0, row * lineHeight, width, (row + 1) * lineHeight};
-      ExtTextOutA(memory.get(), 1, line.top, ETO_OPAQUE | ETO_CLIPPED, &line, characters, 16, advances);
-    }
-    RestoreSurface(surface);
-  }
-  // The bitmap is no longer selected, as GetDIBits requires. It fills in
-  // fields of the description it is given, so it gets a copy of the header:
-  // the image's own header stays as the image defines it.
-  CreateImage24(atlas.image, width, height);
+  if (!memory) return;
   BITMAPINFO description = {};
-  std::memcpy(&description.bmiHeader, atlas.image.Block(), sizeof description.bmiHeader);
-  if (GetDIBits(memory.get(), bitmap.get(), 0, UINT(height), PixelRows(atlas.image),
-                &description, DIB_RGB_COLORS) != height)
-    FreeImage(atlas.image);
+  // Top-down rows, so that picture row y is stored row y.
+  description.bmiHeader = {sizeof description.bmiHeader, width, -lineHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  BitmapObject bitmap(CreateDIBSection(memory.get(), &description, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) return;
+  CreateImage8(atlas.image, width, 16 * lineHeight, 0);
+  ObjectSelection selected(memory.get(), bitmap.get());
+  DrawSurface surface;
+  InitSurface(surface, memory.get(), width, lineHeight);
+  SetSurfaceFont(surface, atlas.font);
+  // The context's default colours, black text on white, are left in force.
+  // Every character advances by a whole cell, so that each starts one pixel
+  // from its cell's left edge; the cells are wider than any character by
+  // more than the ink a glyph of these fonts puts beside its advance.
+  INT advances[16];
+  std::fill(std::begin(advances), std::end(advances), INT(atlas.cellWidth));
+  const RECT line{0, 0, width, lineHeight};
+  for (int row = 0; row < 16; ++row) {
+    char characters[16];
+    for (int column = 0; column < 16; ++column) characters[column] = char(row * 16 + column);
+    if (!ExtTextOutA(memory.get(), 1, 0, ETO_OPAQUE | ETO_CLIPPED, &line, characters, 16, advances)) {
+      FreeImage(atlas.image);
+      break;
+    }
+    // The drawing is complete in the bitmap's memory before it is read.
+    GdiFlush();
+    for (int y = 0; y < lineHeight; ++y) {
+      const auto* drawn = static_cast<const std::uint8_t*>(bits) + std::size_t(y) * width * 4;
+      std::uint8_t* coverage = atlas.image.StoredRow(16 * lineHeight - 1 - (row * lineHeight + y));
+      for (int x = 0; x < width; ++x, drawn += 4) coverage[x] = std::uint8_t(GlyphCoverage(drawn[0], drawn[1], drawn[2]));
+    }
+  }
+  RestoreSurface(surface);
 }
 
 }  // namespace

@@ -143,28 +143,25 @@ TEST(DrawingGeometry, IntersectClip) {
 }
 
 // An atlas of a font whose characters are all 2 wide and 3 high (cells of
-// 7 x 3), white except the cell of 'A', which has one black and one mid-grey
-// pixel.
+// 7 x 3), bare except the cell of 'A', which has one pixel fully and one
+// half covered.
 class HandMadeAtlas : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(atlas.font.widths, 2, sizeof atlas.font.widths);
     atlas.font.lineHeight = 3;
     atlas.cellWidth = 7;
-    CreateImage24(atlas.image, 16 * 7, 16 * 3);
+    CreateImage8(atlas.image, 16 * 7, 16 * 3, 0);
     for (int r = 0; r < atlas.image.Height(); ++r)
-      std::memset(atlas.image.StoredRow(r), 0xFF, atlas.image.Stride());
-    SetAtlasPixel('A', 1, 1, 0, 0, 0);
-    SetAtlasPixel('A', 3, 2, 128, 128, 128);
+      std::memset(atlas.image.StoredRow(r), 0, atlas.image.Stride());
+    SetCoverage('A', 1, 1, 255);
+    SetCoverage('A', 3, 2, 127);
   }
 
-  void SetAtlasPixel(int ch, int dx, int dy, int b, int g, int r) {
+  void SetCoverage(int ch, int dx, int dy, int coverage) {
     int x = (ch % 16) * 7 + dx;
     int y = (ch / 16) * 3 + dy;
-    std::uint8_t* p = atlas.image.StoredRow(atlas.image.Height() - 1 - y) + x * 3;
-    p[0] = std::uint8_t(b);
-    p[1] = std::uint8_t(g);
-    p[2] = std::uint8_t(r);
+    atlas.image.StoredRow(atlas.image.Height() - 1 - y)[x] = std::uint8_t(coverage);
   }
 
   // The picture of target as hex alpha digits, '.' for untouched pixels.

@@ -117,13 +117,13 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
   for (int c = 0; c < 256; ++c) widest = std::max(widest, int(NormalFont.widths[c]));
   EXPECT_EQ(atlas.cellWidth, widest + 5);
   ASSERT_FALSE(atlas.image.Empty());
-  EXPECT_EQ(atlas.image.BitsPerPixel(), 24u);
+  EXPECT_EQ(atlas.image.BitsPerPixel(), 8u);
   EXPECT_EQ(atlas.image.Width(), 16 * atlas.cellWidth);
   EXPECT_EQ(atlas.image.Height(), 16 * 13);
 
-  // Each cell, read from the image, equals the platform drawing that one
-  // character alone black on white at one pixel from the cell's left edge:
-  // no glyph reaches into a neighbouring cell.
+  // Each cell, read from the image, holds the coverage of the platform
+  // drawing that one character alone black on white at one pixel from the
+  // cell's left edge: no glyph reaches into a neighbouring cell.
   HDC memory = CreateCompatibleDC(DisplayContext);
   BITMAPINFO info = {};
   info.bmiHeader = {sizeof info.bmiHeader, atlas.cellWidth, -13, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -142,8 +142,8 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
           atlas.image.StoredRow(atlas.image.Height() - 1 - ((ch / 16) * 13 + y));
       for (int x = 0; x < atlas.cellWidth; ++x) {
         COLORREF platform = GetPixel(memory, x, y);
-        const std::uint8_t* p = atlasRow + ((ch % 16) * atlas.cellWidth + x) * 3;
-        mismatches += Rgb(p[2], p[1], p[0]) != platform;
+        const int coverage = atlasRow[(ch % 16) * atlas.cellWidth + x];
+        mismatches += coverage != GlyphCoverage(GetBValue(platform), GetGValue(platform), GetRValue(platform));
         ink += platform != WhiteColour;
       }
     }
@@ -193,10 +193,10 @@ int CheckCoverage(const GlyphAtlas& atlas, const char* text, int x0, int y0) {
         if (dx < 0 || dx > font.widths[ch] + 1 || dy < 0 || dy >= lineHeight) continue;
         const std::uint8_t* p =
             atlas.image.StoredRow(atlas.image.Height() - 1 - ((ch / 16) * lineHeight + dy)) +
-            ((ch % 16) * atlas.cellWidth + dx) * 3;
+            (ch % 16) * atlas.cellWidth + dx;
         // A character blends over the edge columns of the one before it;
         // black over black keeps the larger coverage.
-        expected = std::max(expected, GlyphCoverage(p[0], p[1], p[2]));
+        expected = std::max(expected, int(*p));
       }
       EXPECT_EQ(PixelAlpha(target.Pixel(x, y)), expected) << x << "," << y;
       EXPECT_EQ(target.Pixel(x, y) & 0xFFFFFF, 0u);
