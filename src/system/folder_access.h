@@ -50,3 +50,13 @@ bool FoldersAbove(const char* folder, std::vector<Text>& parents);
 // receives the first such folder. True as well when a folder's list cannot be
 // read or the parents cannot be told (open is then folder itself).
 bool ParentOpenToStandardUsers(const char* folder, Text& open);
+
+// Makes an existing folder the administrators' folder that a program folder
+// made by the setup is: owner Administrators, the protected list of
+// FolderAccess::AdministratorsOnly, and everything inside owned by
+// Administrators with its own entries removed, so that it has only what it
+// inherits from there. Links inside are neither followed nor changed. Takes
+// ownership where another account owns something (the administrators'
+// privileges for that are enabled meanwhile). False when the platform
+// refuses a step; what was done stays.
+bool ProtectFolder(const char* folder);

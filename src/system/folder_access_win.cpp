@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "files/file_search.h"
 #include "files/paths.h"
 
 const std::uint32_t FolderWriteRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
@@ -172,4 +173,105 @@ bool ParentOpenToStandardUsers(const char* folder, Text& open) {
     }
   }
   return false;
+}
+
+namespace {
+
+// Enables the privileges that let an administrator take over what another
+// account owns, for as long as it lives; what was enabled before stays.
+class OwnershipPrivileges {
+ public:
+  OwnershipPrivileges() {
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+      token = nullptr;
+      return;
+    }
+    struct {
+      DWORD count;
+      LUID_AND_ATTRIBUTES privileges[2];
+    } wanted = {2, {}};
+    const char* names[2] = {"SeTakeOwnershipPrivilege", "SeRestorePrivilege"};
+    for (int i = 0; i < 2; ++i) {
+      if (!LookupPrivilegeValueA(nullptr, names[i], &wanted.privileges[i].Luid)) return;
+      wanted.privileges[i].Attributes = SE_PRIVILEGE_ENABLED;
+    }
+    DWORD size = sizeof before;
+    adjusted = AdjustTokenPrivileges(token, FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&wanted),
+                                     sizeof before, reinterpret_cast<TOKEN_PRIVILEGES*>(&before), &size) != 0;
+  }
+  ~OwnershipPrivileges() {
+    if (adjusted) AdjustTokenPrivileges(token, FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&before), 0, nullptr, nullptr);
+    if (token) CloseHandle(token);
+  }
+  OwnershipPrivileges(const OwnershipPrivileges&) = delete;
+  OwnershipPrivileges& operator=(const OwnershipPrivileges&) = delete;
+
+ private:
+  HANDLE token = nullptr;
+  bool adjusted = false;
+  struct {
+    DWORD count;
+    LUID_AND_ATTRIBUTES privileges[2];
+  } before = {};
+};
+
+// The owner, group and list of the protected folder descriptor.
+struct ProtectedParts {
+  PSID owner = nullptr;
+  PSID group = nullptr;
+  PACL list = nullptr;
+  bool Read() {
+    PSECURITY_DESCRIPTOR descriptor = AdministratorsOnlyDescriptor();
+    BOOL present = FALSE, defaulted = FALSE;
+    return descriptor && GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner &&
+           GetSecurityDescriptorGroup(descriptor, &group, &defaulted) && group &&
+           GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) && present && list;
+  }
+};
+
+// The owner first: as the owner, the administrators may then set the list,
+// whatever the list said before.
+bool SetOwnerAndList(const char* path, const ProtectedParts& parts, PACL list, SECURITY_INFORMATION kind) {
+  char* name = const_cast<char*>(path);
+  return SetNamedSecurityInfoA(name, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                               parts.owner, parts.group, nullptr, nullptr) == ERROR_SUCCESS &&
+         SetNamedSecurityInfoA(name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | kind, nullptr, nullptr,
+                               list, nullptr) == ERROR_SUCCESS;
+}
+
+// Everything inside folder, each folder before what it holds: owned by the
+// administrators, with no entries of its own, so that it has only what it
+// inherits. A folder is done before its entries are listed, so that nobody
+// but the administrators can put a link in place of an entry meanwhile;
+// links found are neither followed nor changed.
+bool ResetInside(const char* folder, const ProtectedParts& parts, PACL empty) {
+  FileSearch search;
+  FindResult found = FindFirst(search, folder);
+  if (found == FindResult::CannotOpen) return false;
+  if (found == FindResult::NoEntry) return true;
+  bool done = true;
+  do {
+    if (search.IsLink()) continue;
+    Text path;
+    if (!JoinPath(folder, search.Name(), path) ||
+        !SetOwnerAndList(path.c_str(), parts, empty, UNPROTECTED_DACL_SECURITY_INFORMATION)) {
+      done = false;
+      continue;
+    }
+    if ((search.Attributes() & FILE_ATTRIBUTE_DIRECTORY) && !ResetInside(path.c_str(), parts, empty))
+      done = false;
+  } while (FindNext(search));
+  return done;
+}
+
+}  // namespace
+
+bool ProtectFolder(const char* folder) {
+  ProtectedParts parts;
+  if (!parts.Read()) return false;
+  ACL empty;
+  if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return false;
+  OwnershipPrivileges privileges;
+  return SetOwnerAndList(folder, parts, parts.list, PROTECTED_DACL_SECURITY_INFORMATION) &&
+         ResetInside(folder, parts, &empty);
 }

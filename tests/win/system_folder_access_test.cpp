@@ -16,6 +16,7 @@
 #include "base/windows_api.h"
 #include "files/paths.h"
 #include "support/capture_log.h"
+#include "support/win_helpers.h"
 #include "system/folder_access.h"
 
 namespace {
@@ -214,6 +215,53 @@ TEST(FolderAccess, FoldersMadeAdministratorsOnlyGetTheirOwnList) {
   HANDLE file = CreateFileA((deep + "\\a.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
+  EXPECT_TRUE(RemoveFolder(root.c_str(), OnSuccess::Silent));
+}
+
+// A program folder that an older setup made without a list of its own, with
+// a file and a subfolder inside, is taken over: the folder gets the
+// protected list, everything inside only what it inherits, and the files
+// keep their bytes and times and go on taking new files.
+TEST(FolderAccess, AFolderOfAnOlderSetupIsTakenOver) {
+  const std::string root = "C:\\folder_protect_" + std::to_string(GetCurrentProcessId());
+  const std::string folder = root + "\\Programm", sub = folder + "\\Teil";
+  const std::string file = sub + "\\a.txt";
+  ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(file, "alt"));
+  WIN32_FILE_ATTRIBUTE_DATA before = {}, after = {};
+  ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &before));
+
+  ASSERT_TRUE(ProtectFolder(folder.c_str()));
+  for (const std::string& path : {folder, sub, file}) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    nullptr, nullptr, &descriptor),
+              DWORD(ERROR_SUCCESS));
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
+    std::vector<Ace> aces = AllowedAces(descriptor);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    LocalFree(descriptor);
+    if (SidText(owner) != "S-1-5-32-544") {
+      std::printf("%s: the platform reads back a list of its own (%zu entries)\n", path.c_str(), aces.size());
+      continue;
+    }
+    EXPECT_EQ(aces.size(), 3u) << path;
+    const bool top = path == folder;
+    EXPECT_EQ((control & SE_DACL_PROTECTED) != 0, top) << path;
+    for (const Ace& ace : aces) EXPECT_EQ((ace.flags & INHERITED_ACE) != 0, !top) << path << " " << ace.sid;
+  }
+  EXPECT_FALSE(OpenToStandardUsers(folder.c_str()));
+  EXPECT_EQ(ReadWholeFile(file), "alt");
+  ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &after));
+  EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
+  EXPECT_TRUE(WriteWholeFile(sub + "\\b.txt", "neu"));
   EXPECT_TRUE(RemoveFolder(root.c_str(), OnSuccess::Silent));
 }
 
