@@ -349,6 +349,56 @@ TEST_F(SetupWindowRun, RemovalFromTheCopyEndsWithTheBatchAfterTheProgram) {
   DeleteFileA(copyLog.c_str());
 }
 
+// A move whose old copy another program holds when the run wants it gone:
+// the run ends well, the program's end starts the removal batch for it, and
+// once the holder lets go the batch takes the old copy and its folder; the
+// new installation stays whole, and a later start finds it and removes it.
+TEST_F(SetupWindowRun, AMoveWithTheOldCopyHeldLeavesItToTheBatchAtTheEnd) {
+  const int buttonY = TemplateRecord(CloseButtonId).y - 112;
+  const std::string key = std::string(UninstallRoot) + "WinPlain";
+  ASSERT_NO_FATAL_FAILURE(Start("plain"));
+  ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  const std::string oldCopy = RegisteredCopy(key);
+  const std::string folder = oldCopy.substr(0, oldCopy.rfind('\\')), moved = folder + "2";
+  const std::string movedCopy = moved + oldCopy.substr(oldCopy.rfind('\\'));
+  ASSERT_EQ(CloseThroughButton(buttonY), 0u);
+  Forget();
+
+  ASSERT_NO_FATAL_FAILURE(Start("plain"));
+  const DialogRecord& field = TemplateRecord(ProgramFolderId);
+  ClickInside(window, field.x + field.w / 2, field.y + field.h / 2);
+  TypeKey(VK_END);
+  TypeKey('2');
+  Sleep(100);
+  HANDLE held = CreateFileA(oldCopy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ClickInside(window, CentreX(MainButtonId), buttonY + 12);
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  std::vector<std::string> texts = LogTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Setup Kopie wird später gelöscht: " + oldCopy), texts.end())
+      << ::testing::PrintToString(texts);
+  EXPECT_EQ(RegisteredCopy(key), movedCopy);
+  EXPECT_FALSE(Exists(folder + "\\WinPlain.exe"));
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+  Forget();
+  Sleep(1500);
+  EXPECT_TRUE(Exists(oldCopy)) << "held, the copy waits";
+  CloseHandle(held);
+  for (int i = 0; i < 300 && Exists(folder); ++i) Sleep(100);
+  EXPECT_FALSE(Exists(oldCopy));
+  EXPECT_FALSE(Exists(folder)) << folder;
+  EXPECT_TRUE(Exists(movedCopy));
+  EXPECT_TRUE(Exists(moved + "\\WinPlain.exe"));
+
+  ASSERT_NO_FATAL_FAILURE(Start("plain"));
+  ClickInside(window, CentreX(RemoveButtonId), buttonY + 12);  // "Entfernen"
+  ASSERT_NO_FATAL_FAILURE(DismissNotice());
+  EXPECT_FALSE(KeyExists(key));
+  EXPECT_FALSE(Exists(moved)) << moved;
+  EXPECT_EQ(CloseThroughButton(buttonY), 0u);
+}
+
 // An update of KillDemo killed at several points of its run, and a move of
 // it killed while it unpacks, while the new copy is written and once the new
 // entry is written. After each kill the uninstall entry names a whole setup
