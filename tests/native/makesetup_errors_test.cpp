@@ -10,6 +10,7 @@
 #include "native/makesetup_run.h"
 #include "package/package_directory.h"
 #include "package/package_writer.h"
+#include "support/pseudorandom.h"
 
 namespace {
 
@@ -245,6 +246,10 @@ TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
       {"build " + manifest + out + " --stub " + Quote(folder / "appended.exe"), 1,
        "has 5 bytes appended after its program image"},
       {"build " + manifest + out + " --stub " + Quote(folder / "cut.exe"), 1, "is cut short"},
+      // Files far larger than the setup program are judged without reading them whole.
+      {"build " + manifest + out + " --stub " + Quote(folder / "big.exe"), 1,
+       "is 68157440 bytes, far more than the setup program"},
+      {"build " + manifest + out + " --stub " + Quote(folder / "big-installer.exe"), 1, "is an installer already"},
       {"skin " + Quote(folder / "leer") + " -o " + Quote(folder / "out.exe"), 1, "no .png file"},
   };
   WriteBytes(folder / "text.exe", "nur ein Text\n");
@@ -255,6 +260,12 @@ TEST_F(MakesetupErrors, CommandLineAndStubProblems) {
   std::string whole = TestStub("code");
   WriteBytes(folder / "cut.exe", whole.substr(0, whole.size() - 1));
   ASSERT_EQ(RunMakesetup("build " + manifest + " -o " + Quote(folder / "installer.exe")).status, 0);
+  WriteBytes(folder / "big.exe", "MZ");
+  fs::resize_file(folder / "big.exe", 65u << 20);
+  WriteBytes(folder / "random.bin", PseudorandomBytes(65u << 20, 3));
+  WriteBytes(folder / "big.toml", Head + "[[file]]\nsource = \"random.bin\"\n");
+  ASSERT_EQ(RunMakesetup("build " + Quote(folder / "big.toml") + " --level 1 -o " + Quote(folder / "big-installer.exe")).status, 0);
+  ASSERT_GT(fs::file_size(folder / "big-installer.exe"), 64u << 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     RunResult run = RunMakesetup(c.arguments);

@@ -336,6 +336,7 @@ int RunBuild(const std::vector<std::string>& arguments) {
 
   SourceFile stub;
   stub.Open(stubPath);
+  if (stub.Size() > LargestStub) Fail("the setup stub " + stubPath + " " + LargeStubProblem(stubPath, stub.Size()));
   std::vector<std::uint8_t> stubBytes(std::size_t(stub.Size()));
   stub.Read(0, std::uint32_t(stubBytes.size()), stubBytes.data());
   std::string stubProblem = StubProblem(stubBytes.data(), stubBytes.size());

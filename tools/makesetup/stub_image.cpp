@@ -17,6 +17,8 @@
 
 namespace {
 
+const char* const AlreadyAnInstaller = "is an installer already: a package is appended to it; use the plain setup.exe";
+
 class Bytes {
  public:
   Bytes(const std::uint8_t* bytes, std::uint64_t size) : bytes(bytes), size(size) {}
@@ -89,11 +91,20 @@ std::string StubProblem(const std::uint8_t* data, std::uint64_t size) {
     CurrentLog = &SilentLog;  // a stub without package is the usual case, not an error
     bool installer = ReadPackageDirectoryFromMemory(directory, "stub", data, size);
     CurrentLog = previous;
-    if (installer)
-      return "is an installer already: a package is appended to it; use the plain setup.exe";
+    if (installer) return AlreadyAnInstaller;
     return "has " + std::to_string(bytes.Size() - end) +
            " bytes appended after its program image; use the plain setup.exe";
   }
   if (end > bytes.Size()) return "is cut short";
   return "";
+}
+
+std::string LargeStubProblem(const std::string& path, std::uint64_t size) {
+  PackageDirectory directory;
+  Log* previous = CurrentLog;
+  CurrentLog = &SilentLog;
+  bool installer = ReadPackageDirectory(directory, path.c_str());
+  CurrentLog = previous;
+  if (installer) return AlreadyAnInstaller;
+  return "is " + std::to_string(size) + " bytes, far more than the setup program; use the plain setup.exe";
 }
