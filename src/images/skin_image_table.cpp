@@ -26,35 +26,36 @@ void SkinImageTable::InitSkinImages() {
 }
 
 void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset) {
-  Record* directory = Storage().directory;
+  Store& opened = Storage();
+  opened.namedCount = 0;
   try {
     file.SetName(path);
     file.Open(OpenMode::ReadShared);
     fileSize = file.GetSize();
     file.Seek(blockOffset);
-    std::uint8_t raw[SkinDirectorySize];
-    file.ReadExact(raw, SkinDirectorySize);
-    Record* record = directory;
-    for (std::uint32_t i = 0; i < SkinRecordCount; ++i, ++record) {
-      SkinRecord read = ReadSkinRecord(raw, i);  // its name is terminated
-      record->offset = blockOffset + read.offset;
-      record->size = read.size;
-      std::memcpy(record->name, read.name, SkinNameCapacity);
+    file.ReadExact(opened.directory, SkinDirectorySize);
+    blockStart = blockOffset;
+    std::uint8_t* name = opened.directory + 8;
+    std::uint16_t named = 0;
+    for (std::uint16_t i = 0; i < SkinRecordCount; ++i, name += SkinRecordSize) {
+      name[SkinNameCapacity - 1] = 0;
+      if (name[0]) opened.named[named++] = i;
     }
+    opened.namedCount = named;
   } catch (const AbortException&) {
     // The file layer has written its line; the setup goes on without skin.
-    for (std::uint32_t i = 0; i < SkinRecordCount; ++i) directory[i] = Record{};
+    std::memset(opened.directory, 0, SkinDirectorySize);
     file.Close();
   }
 }
 
 std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
-  // An open file means the store exists.
-  const Record* directory = store ? store->directory : nullptr;
+  // An open file means the store exists. The later of two records with the
+  // same name wins, so the named records are searched from the last.
   if (file.IsOpen())
-    for (const Record* record = directory + SkinRecordCount; record != directory;) {
-      --record;
-      if (record->name[0] && SameText(record->name, name)) return std::uint16_t(record - directory + 1);
+    for (std::uint16_t k = store->namedCount; k > 0; --k) {
+      std::uint16_t index = store->named[k - 1];
+      if (SameText(NameAt(index), name)) return std::uint16_t(index + 1);
     }
   if (report) LogMessageF("Bild %s nicht gefunden", name);
   return 0;
@@ -62,7 +63,7 @@ std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
 
 const char* SkinImageTable::RecordName(std::uint16_t index) const {
   if (index == 0 || index > SkinRecordCount || !store) return "";
-  return store->directory[index - 1].name;
+  return NameAt(index - 1u);
 }
 
 const Image& SkinImageTable::Fallback() {
@@ -109,19 +110,21 @@ void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
     CopyImage(image, Fallback());
     return;
   }
-  const Record& record = store->directory[index - 1];
+  SkinRecord read = ReadSkinRecord(store->directory, index - 1u);
+  std::uint64_t offset = blockStart + read.offset;
+  std::uint32_t size = read.size;
   // A record that reaches past the end of the file is corrupt; it is not
   // read, so a bogus size cannot make the table allocate it.
-  if (record.offset > fileSize || record.size > fileSize - record.offset) {
+  if (offset > fileSize || size > fileSize - offset) {
     CopyImage(image, Fallback());
     return;
   }
   try {
-    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[record.size ? record.size : 1]);
-    file.Seek(record.offset);
-    file.ReadExact(data.get(), record.size);
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
+    file.Seek(offset);
+    file.ReadExact(data.get(), size);
     BufferedReader reader;
-    reader.OpenMemory(record.name, data.get(), record.size);
+    reader.OpenMemory(NameAt(index - 1u), data.get(), size);
     DecodePng(image, reader);
   } catch (const DecodeError&) {
     CopyImage(image, Fallback());

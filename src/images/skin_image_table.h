@@ -69,21 +69,27 @@ class SkinImageTable {
   const char* RecordName(std::uint16_t index) const;
 
  private:
-  struct Record {
-    std::uint64_t offset;  // absolute file offset
-    std::uint32_t size;
-    char name[SkinNameCapacity];
-  };
-
   struct Store {
     SkinCacheEntry cache[CacheCapacity];
-    Record directory[SkinRecordCount] = {};
+    // The directory as read, each name cut to its 15 characters where it
+    // stands; a record's numbers are read from it when the record is used.
+    std::uint8_t directory[SkinDirectorySize] = {};
+    // The 0-based indices of the records with a name, in directory order: a
+    // block holds far fewer images than records, and lookups walk only these.
+    std::uint16_t named[SkinRecordCount] = {};
+    std::uint16_t namedCount = 0;
   };
   // The store, made on first use.
   Store& Storage();
 
+  // The name of record i (0-based) in the directory as read.
+  const char* NameAt(std::uint32_t i) const {
+    return reinterpret_cast<const char*>(store->directory + std::size_t(i) * SkinRecordSize + 8);
+  }
+
   DiskFile file;
   std::uint64_t fileSize = 0;
+  std::uint64_t blockStart = 0;  // the file offset of the directory
   std::uint16_t cacheCount = 0;
   std::unique_ptr<Store> store;
   Image fallback;
