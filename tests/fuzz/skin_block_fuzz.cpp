@@ -32,19 +32,31 @@ const std::string& FilePath() {
   return path;
 }
 
-// The file stays open for writing across runs: each run overwrites it and
-// cuts it to its length, which costs far less than creating it anew.
+// The file stays open for writing across runs: it gets its leading bytes once,
+// then each run overwrites the rest and cuts the file to its length only when
+// that changed, which costs far less than creating it anew.
 int FileDescriptor() {
-  static const int descriptor = open(FilePath().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  static const int descriptor = [] {
+    int made = open(FilePath().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (made >= 0 && pwrite(made, "lead", 4, 0) != 4) {
+      close(made);
+      made = -1;
+    }
+    return made;
+  }();
   return descriptor;
 }
 
 bool WriteBlockFile(const std::uint8_t* data, std::size_t size) {
+  static off_t length = 4;
   int descriptor = FileDescriptor();
   if (descriptor < 0) return false;
-  if (pwrite(descriptor, "lead", 4, 0) != 4) return false;
   if (size > 0 && pwrite(descriptor, data, size, 4) != ssize_t(size)) return false;
-  return ftruncate(descriptor, off_t(size + 4)) == 0;
+  if (off_t(size + 4) != length) {
+    if (ftruncate(descriptor, off_t(size + 4)) != 0) return false;
+    length = off_t(size + 4);
+  }
+  return true;
 }
 
 // The file goes when the fuzzer ends.
@@ -82,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (table.IsOpen() && size >= SkinDirectorySize) {
     // A name stands for its last record, as the table looks names up from
     // the end; a later record of the same name hides the earlier ones.
-    std::vector<SkinRecord> seen;
+    // Kept across runs: a fresh vector each run costs an allocation.
+    static std::vector<SkinRecord> seen;
+    seen.clear();
     seen.reserve(SkinRecordCount);
     int requested = 0;
     for (std::uint32_t index = SkinRecordCount; index >= 1 && requested < RequestLimit; --index) {
