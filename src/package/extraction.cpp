@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 
 #include "files/disk_file.h"
 #include "files/log.h"
 #include "files/paths.h"
+#include "files/transfer_buffer.h"
 #include "package/crc32.h"
 #include "package/inflater.h"
 #include "package/package_directory.h"
@@ -49,7 +49,7 @@ void ExtractEntry(BufferedReader& source, Inflater& inflater, const PackageEntry
   // The decoder's output collects in a larger buffer so that the file is
   // written in few, large pieces (every write is a platform call).
   static_assert(ExtractWriteSize % ExtractChunkSize == 0);
-  auto buffer = std::make_unique<std::uint8_t[]>(ExtractWriteSize);
+  TransferBuffer buffer(ExtractWriteSize);
   UnpackResult result = UnpackResult::Short;
   if (progress) progress->FileStarted(entry.name.c_str());
   auto write = [&](const std::uint8_t* bytes, std::uint32_t count) {

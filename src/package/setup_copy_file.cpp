@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "files/disk_file.h"
 #include "files/log.h"
+#include "files/transfer_buffer.h"
 #include "package/package_directory.h"
 #include "package/pe_image.h"
 #include "package/run_progress.h"
@@ -91,7 +91,7 @@ std::uint64_t WriteSetupCopyStream(DiskFile& source, DiskFile& target, RunProgre
   ComputeHeaderCheck(copied);
 
   source.Seek(0);
-  auto chunk = std::make_unique<std::uint8_t[]>(ChunkSize);
+  TransferBuffer chunk(ChunkSize);
   CopyTarget copy{target, chunk.get(), progress};
   if (std::memcmp(copied, header, HeaderSize) == 0 || !pe.HasCertificateTable()) {
     // Unchanged bytes keep a signature valid, so a signed installer that is
