@@ -63,7 +63,8 @@ void RemoveOldFolderIfEmpty(const PackageDirectory& package, const Text& folder)
 // The copy that the uninstall entry names, and newCopy, are never touched.
 // True when nothing of the place is left to do; false while the copy stays
 // for later (the running program, or one held by another program: the file
-// layer has logged that, and held receives its name). A file that cannot be deleted aborts.
+// layer has logged that, and held receives its name). A file that cannot be
+// deleted aborts.
 bool RemoveReplacedInstallation(const Text& oldCopy, const PackageDirectory& keep,
                                 const PackageDirectory* keepToo, const char* newCopy,
                                 bool& removalPending, Text& held, RunProgress* progress) {
@@ -159,8 +160,8 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     NotePathElementOwner(package, installed);
     WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize,
                         installed.ReplacedCopy.c_str());
-    if (moving && RemoveReplacedInstallation(oldCopy, package, nullptr, copyPath.c_str(),
-                                             context.removalPending, context.heldReplacedCopy, context.progress)) {
+    if (moving && RemoveReplacedInstallation(oldCopy, package, nullptr, copyPath.c_str(), context.removalPending,
+                                             context.heldReplacedCopy, context.progress)) {
       ForgetReplacedSetupCopy();
       installed.ReplacedCopy.clear();
     }

@@ -55,8 +55,9 @@ bool ParentOpenToStandardUsers(const char* folder, Text& open);
 // made by the setup is: owner Administrators, the protected list of
 // FolderAccess::AdministratorsOnly, and everything inside owned by
 // Administrators with its own entries removed, so that it has only what it
-// inherits from there. Links inside are neither followed nor changed. Takes
-// ownership where another account owns something (the administrators'
-// privileges for that are enabled meanwhile). False when the platform
-// refuses a step; what was done stays.
+// inherits from there. Links inside, and files that also have a name
+// elsewhere, are neither followed nor changed; the files' contents are left
+// as they are. Takes ownership where another account owns something (the
+// administrators' privileges for that are enabled meanwhile). False when
+// the platform refuses a step; what was done stays.
 bool ProtectFolder(const char* folder);

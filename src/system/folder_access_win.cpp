@@ -177,8 +177,9 @@ bool ParentOpenToStandardUsers(const char* folder, Text& open) {
 
 namespace {
 
-// Enables the privileges that let an administrator take over what another
-// account owns, for as long as it lives; what was enabled before stays.
+// Enables the privileges that let an administrator take over, read and
+// reset what another account owns and closed to it, for as long as it
+// lives; what was enabled before stays.
 class OwnershipPrivileges {
  public:
   OwnershipPrivileges() {
@@ -186,12 +187,9 @@ class OwnershipPrivileges {
       token = nullptr;
       return;
     }
-    struct {
-      DWORD count;
-      LUID_AND_ATTRIBUTES privileges[2];
-    } wanted = {2, {}};
-    const char* names[2] = {"SeTakeOwnershipPrivilege", "SeRestorePrivilege"};
-    for (int i = 0; i < 2; ++i) {
+    Privileges wanted = {Count, {}};
+    const char* names[Count] = {"SeTakeOwnershipPrivilege", "SeRestorePrivilege", "SeBackupPrivilege"};
+    for (DWORD i = 0; i < Count; ++i) {
       if (!LookupPrivilegeValueA(nullptr, names[i], &wanted.privileges[i].Luid)) return;
       wanted.privileges[i].Attributes = SE_PRIVILEGE_ENABLED;
     }
@@ -200,19 +198,22 @@ class OwnershipPrivileges {
                                      sizeof before, reinterpret_cast<TOKEN_PRIVILEGES*>(&before), &size) != 0;
   }
   ~OwnershipPrivileges() {
-    if (adjusted) AdjustTokenPrivileges(token, FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&before), 0, nullptr, nullptr);
+    if (adjusted)
+      AdjustTokenPrivileges(token, FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&before), 0, nullptr, nullptr);
     if (token) CloseHandle(token);
   }
   OwnershipPrivileges(const OwnershipPrivileges&) = delete;
   OwnershipPrivileges& operator=(const OwnershipPrivileges&) = delete;
 
  private:
+  static constexpr DWORD Count = 3;
+  struct Privileges {
+    DWORD count;
+    LUID_AND_ATTRIBUTES privileges[Count];
+  };
   HANDLE token = nullptr;
   bool adjusted = false;
-  struct {
-    DWORD count;
-    LUID_AND_ATTRIBUTES privileges[2];
-  } before = {};
+  Privileges before = {};
 };
 
 // The owner, group and list of the protected folder descriptor.
@@ -229,21 +230,53 @@ struct ProtectedParts {
   }
 };
 
-// The owner first: as the owner, the administrators may then set the list,
-// whatever the list said before.
-bool SetOwnerAndList(const char* path, const ProtectedParts& parts, PACL list, SECURITY_INFORMATION kind) {
-  char* name = const_cast<char*>(path);
-  return SetNamedSecurityInfoA(name, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
-                               parts.owner, parts.group, nullptr, nullptr) == ERROR_SUCCESS &&
-         SetNamedSecurityInfoA(name, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | kind, nullptr, nullptr,
-                               list, nullptr) == ERROR_SUCCESS;
+bool SetOwner(const char* path, const ProtectedParts& parts) {
+  return SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT,
+                               OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, parts.owner,
+                               parts.group, nullptr, nullptr) == ERROR_SUCCESS;
 }
+
+bool SetList(const char* path, PACL list, SECURITY_INFORMATION kind) {
+  return SetNamedSecurityInfoA(const_cast<char*>(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | kind,
+                               nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+}
+
+// An entry of a folder opened as itself and held so that nobody can delete,
+// rename or replace it while its security is set by name.
+class PinnedEntry {
+ public:
+  explicit PinnedEntry(const char* path)
+      : handle(CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr)) {}
+  ~PinnedEntry() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  PinnedEntry(const PinnedEntry&) = delete;
+  PinnedEntry& operator=(const PinnedEntry&) = delete;
+
+  bool Opened() const { return handle != INVALID_HANDLE_VALUE; }
+  // Only a plain file or folder that has no other name is reset: a link, or
+  // a second name of a file elsewhere, would carry the change to something
+  // outside the folder.
+  bool OnlyHere() const {
+    FILE_BASIC_INFO basic = {};
+    FILE_STANDARD_INFO standard = {};
+    return GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+           GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+           !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (standard.Directory || standard.NumberOfLinks <= 1);
+  }
+
+ private:
+  HANDLE handle;
+};
 
 // Everything inside folder, each folder before what it holds: owned by the
 // administrators, with no entries of its own, so that it has only what it
-// inherits. A folder is done before its entries are listed, so that nobody
-// but the administrators can put a link in place of an entry meanwhile;
-// links found are neither followed nor changed.
+// inherits. A folder is closed to users before its entries are listed, and
+// each entry is held while it is reset, so that nobody can put a link in
+// its place meanwhile; links and files with other names are left as they are.
 bool ResetInside(const char* folder, const ProtectedParts& parts, PACL empty) {
   FileSearch search;
   FindResult found = FindFirst(search, folder);
@@ -253,13 +286,21 @@ bool ResetInside(const char* folder, const ProtectedParts& parts, PACL empty) {
   do {
     if (search.IsLink()) continue;
     Text path;
-    if (!JoinPath(folder, search.Name(), path) ||
-        !SetOwnerAndList(path.c_str(), parts, empty, UNPROTECTED_DACL_SECURITY_INFORMATION)) {
+    if (!JoinPath(folder, search.Name(), path)) {
       done = false;
       continue;
     }
-    if ((search.Attributes() & FILE_ATTRIBUTE_DIRECTORY) && !ResetInside(path.c_str(), parts, empty))
+    PinnedEntry entry(path.c_str());
+    if (!entry.Opened()) {
       done = false;
+      continue;
+    }
+    if (!entry.OnlyHere()) continue;
+    bool reset = SetOwner(path.c_str(), parts) &&
+                 SetList(path.c_str(), empty, UNPROTECTED_DACL_SECURITY_INFORMATION);
+    if (reset && (search.Attributes() & FILE_ATTRIBUTE_DIRECTORY))
+      reset = ResetInside(path.c_str(), parts, empty);
+    done = done && reset;
   } while (FindNext(search));
   return done;
 }
@@ -272,6 +313,12 @@ bool ProtectFolder(const char* folder) {
   ACL empty;
   if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return false;
   OwnershipPrivileges privileges;
-  return SetOwnerAndList(folder, parts, parts.list, PROTECTED_DACL_SECURITY_INFORMATION) &&
-         ResetInside(folder, parts, &empty);
+  // The folder's own list first, so that users can change nothing in it
+  // while what is inside is reset; it is set once more at the end, which
+  // carries its inherited entries to everything inside (the first time the
+  // platform may have met entries still closed to the administrators).
+  if (!SetOwner(folder, parts)) return false;
+  SetList(folder, parts.list, PROTECTED_DACL_SECURITY_INFORMATION);
+  bool inside = ResetInside(folder, parts, &empty);
+  return SetList(folder, parts.list, PROTECTED_DACL_SECURITY_INFORMATION) && inside;
 }

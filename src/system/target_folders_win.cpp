@@ -79,27 +79,29 @@ void CreateInstallFolders(PackageDirectory& package, PackageDirectory& installed
   if (!CreateFolder(package.ProgramFolder.c_str(), OnSuccess::Silent, access)) throw AbortException{};
   // The setup copy and the services are placed there and run elevated: a
   // folder that standard users may change (one that existed before, made
-  // by someone else) takes neither.
-  if (OpenToStandardUsers(package.ProgramFolder.c_str())) {
-    // The installation's own folder, made by an older setup that gave it no
-    // list of its own (or changed since), becomes what a folder made now is;
-    // a folder of anybody else's is left as it is and refused.
-    if (!installed.ProgramFolder.empty() &&
-        SameFolderPath(installed.ProgramFolder.c_str(), package.ProgramFolder.c_str()) &&
-        !InProgramFiles(package.ProgramFolder.c_str()) && ProtectFolder(package.ProgramFolder.c_str()))
-      LogMessageF("Zugriffsrechte des Programm-Verzeichnisses für Administratoren gesetzt: %s",
-                  package.ProgramFolder.c_str());
-    if (OpenToStandardUsers(package.ProgramFolder.c_str()))
-      LogErrorF("Das Programm-Verzeichnis ist für Benutzer ohne Administratorrechte änderbar: %s",
-                package.ProgramFolder.c_str());
-  }
-  // Nor one whose parent such a user may rename, or empty and make anew:
-  // the folder would be swapped for one of the user's.
+  // by someone else) takes neither, nor one whose parent such a user may
+  // rename, or empty and make anew, since the folder would be swapped for
+  // one of the user's. The parents come first: the folder is then known to
+  // stay the folder that is looked at.
   Text open;
   if (ParentOpenToStandardUsers(package.ProgramFolder.c_str(), open))
     LogErrorF("Ein Verzeichnis über dem Programm-Verzeichnis ist für Benutzer ohne "
               "Administratorrechte änderbar: %s",
               open.c_str());
+  if (OpenToStandardUsers(package.ProgramFolder.c_str())) {
+    // The installation's own folder, made by an older setup that gave it no
+    // list of its own (or changed since), becomes what a folder made now is;
+    // a folder of anybody else's is left as it is and refused.
+    const bool own = !installed.ProgramFolder.empty() &&
+                     SameFolderPath(installed.ProgramFolder.c_str(), package.ProgramFolder.c_str()) &&
+                     !InProgramFiles(package.ProgramFolder.c_str());
+    if (!own || !ProtectFolder(package.ProgramFolder.c_str()) ||
+        OpenToStandardUsers(package.ProgramFolder.c_str()))
+      LogErrorF("Das Programm-Verzeichnis ist für Benutzer ohne Administratorrechte änderbar: %s",
+                package.ProgramFolder.c_str());
+    LogMessageF("Zugriffsrechte des Programm-Verzeichnisses für Administratoren gesetzt: %s",
+                package.ProgramFolder.c_str());
+  }
   if (package.needsDataFolder) {
     if (package.DataFolder.empty()) LogError("Leeres Daten-Verzeichnis");
     if (!CreateFolder(package.DataFolder.c_str(), OnSuccess::Silent)) throw AbortException{};

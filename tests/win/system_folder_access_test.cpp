@@ -221,7 +221,8 @@ TEST(FolderAccess, FoldersMadeAdministratorsOnlyGetTheirOwnList) {
 // A program folder that an older setup made without a list of its own, with
 // a file and a subfolder inside, is taken over: the folder gets the
 // protected list, everything inside only what it inherits, and the files
-// keep their bytes and times and go on taking new files.
+// keep their bytes and times and go on taking new files. A second name of a
+// file outside the folder is left alone.
 TEST(FolderAccess, AFolderOfAnOlderSetupIsTakenOver) {
   const std::string root = "C:\\folder_protect_" + std::to_string(GetCurrentProcessId());
   const std::string folder = root + "\\Programm", sub = folder + "\\Teil";
@@ -232,8 +233,29 @@ TEST(FolderAccess, AFolderOfAnOlderSetupIsTakenOver) {
   ASSERT_TRUE(WriteWholeFile(file, "alt"));
   WIN32_FILE_ATTRIBUTE_DATA before = {}, after = {};
   ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &before));
+  // A second name of a file outside: the change must not reach that file.
+  const std::string outside = root + "\\draussen.txt";
+  ASSERT_TRUE(WriteWholeFile(outside, "fremd"));
+  ASSERT_TRUE(CreateHardLinkA((folder + "\\zweiter-name.txt").c_str(), outside.c_str(), nullptr));
+  auto descriptorText = [](const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    char* text = nullptr;
+    std::string result = "?";
+    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr)) {
+      result = text;
+      LocalFree(text);
+    }
+    if (descriptor) LocalFree(descriptor);
+    return result;
+  };
+  const std::string outsideBefore = descriptorText(outside);
 
   ASSERT_TRUE(ProtectFolder(folder.c_str()));
+  EXPECT_EQ(descriptorText(outside), outsideBefore);
+  EXPECT_EQ(ReadWholeFile(outside), "fremd");
   for (const std::string& path : {folder, sub, file}) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ASSERT_EQ(GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT,
