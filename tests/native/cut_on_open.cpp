@@ -1,8 +1,8 @@
 // Preloaded into makesetup by a test, to change a source while a build reads
 // it at a moment that the test chooses: on the CUT_ON_OPEN_COUNTth opening of
 // a file whose path ends in CUT_ON_OPEN_NAME, the file is first set to
-// CUT_ON_OPEN_SIZE bytes (cut short, or extended with zeros), as another
-// program could do at any time.
+// CUT_ON_OPEN_SIZE bytes (cut short, or extended with zeros) or, for "gone",
+// deleted, as another program could do at any time.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -24,7 +24,11 @@ void CutBeforeOpening(const char* path) {
   if (!name || !count || !size || !path) return;
   std::size_t length = std::strlen(path), nameLength = std::strlen(name);
   if (length < nameLength || std::strcmp(path + length - nameLength, name) != 0) return;
-  if (++openings == std::atol(count)) truncate(path, off_t(std::atoll(size)));
+  if (++openings != std::atol(count)) return;
+  if (std::strcmp(size, "gone") == 0)
+    unlink(path);
+  else
+    truncate(path, off_t(std::atoll(size)));
 }
 
 using OpenCall = int (*)(const char*, int, ...);

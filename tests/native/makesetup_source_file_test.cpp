@@ -1,9 +1,9 @@
 // makesetup's source reading on POSIX systems: pieces read back at their
 // offsets with the file's size and time, and a file of another size than
 // when it was opened refused with its name. Then whole builds whose source
-// another program cuts short or extends while it is compressed or checked
-// (a preloaded library changes it at a chosen opening): each fails with one
-// line naming the file and leaves no output and nothing else changed, and the
+// another program cuts short, extends or deletes while it is compressed or
+// checked (a preloaded library changes it at a chosen opening): each fails
+// with one line naming the file and leaves no output and nothing else changed, and the
 // next build takes the file as it is now.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -75,27 +75,35 @@ TEST_F(SourceFileTest, ABuildWhoseSourceChangesFailsCleanlyAndTheNextOneSucceeds
   WriteBytes(folder / "klein.txt", small);
   WriteBytes(folder / "m.toml", "name = \"Demo\"\nversion = \"1.0\"\nstub = \"stub.exe\"\n"
                                 "[[file]]\nsource = \"gross.bin\"\n[[file]]\nsource = \"klein.txt\"\n");
+  const std::string changed = ": changed while the installer was built\n";
   struct Case {
     const char* what;
     int opening;
-    std::uint64_t size;
+    std::string size;  // or "gone": deleted
+    std::string error;
   };
+  const std::string path = (folder / "gross.bin").string();
   const Case cases[] = {
-      {"cut short while it is compressed", 3, (1 << 20) + 5},
-      {"extended while it is compressed", 3, big.size() + 1},
-      {"emptied while it is checked", 6, 0},
+      {"cut short while it is compressed", 3, std::to_string((1 << 20) + 5), path + changed},
+      {"extended while it is compressed", 3, std::to_string(big.size() + 1), path + changed},
+      {"emptied while it is checked", 6, "0", path + changed},
+      {"deleted while it is checked", 6, "gone", "cannot open " + path + ": No such file or directory\n"},
   };
   const fs::path out = folder / "out.exe";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(folder / "gross.bin", big);
     RunResult run = RunShell("CUT_ON_OPEN_NAME=/gross.bin CUT_ON_OPEN_COUNT=" + std::to_string(c.opening) +
-                             " CUT_ON_OPEN_SIZE=" + std::to_string(c.size) + " LD_PRELOAD=" +
-                             Quote(CUT_ON_OPEN_PATH) + " " + Quote(MAKESETUP_PATH) + " build " +
-                             Quote(folder / "m.toml") + " -j 2 -o " + Quote(out));
+                             " CUT_ON_OPEN_SIZE=" + c.size + " LD_PRELOAD=" + Quote(CUT_ON_OPEN_PATH) + " " +
+                             Quote(MAKESETUP_PATH) + " build " + Quote(folder / "m.toml") + " -j 2 -o " + Quote(out));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.error, "makesetup: " + (folder / "gross.bin").string() + ": changed while the installer was built\n");
-    EXPECT_EQ(fs::file_size(folder / "gross.bin"), c.size) << "the change did not happen";
+    EXPECT_EQ(run.error, "makesetup: " + c.error);
+    if (c.size == "gone") {
+      EXPECT_FALSE(fs::exists(folder / "gross.bin")) << "the change did not happen";
+      WriteBytes(folder / "gross.bin", big);  // put back for the next build
+    } else {
+      EXPECT_EQ(std::to_string(fs::file_size(folder / "gross.bin")), c.size) << "the change did not happen";
+    }
     for (auto& entry : fs::directory_iterator(folder))
       EXPECT_EQ(entry.path().filename().string().find("out.exe"), std::string::npos) << entry.path();
     EXPECT_EQ(ReadBytes(folder / "klein.txt"), small);

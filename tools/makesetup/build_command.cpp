@@ -228,13 +228,16 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
                                       crc.Add(decoded, count);
                                       return true;
                                     });
-          if (unread) std::rethrow_exception(unread);
         } catch (const AbortException&) {
           // The installer could not be read back: logged by the file layer.
           good[k] = 0;
         } catch (...) {
+          unread = std::current_exception();
+        }
+        if (unread) {
+          // The source or the installer fails to be read: the build fails with that reason.
           std::lock_guard<std::mutex> lock(failureMutex);
-          if (!failure) failure = std::current_exception();
+          if (!failure) failure = unread;
           next = runStarts.size();
           return;
         }
