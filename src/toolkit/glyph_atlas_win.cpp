@@ -22,9 +22,11 @@ void BuildAtlas(GlyphAtlas& atlas, HDC reference) {
   if (!memory) return;
   BITMAPINFO description = {};
   // Top-down rows, so that picture row y is stored row y.
-  description.bmiHeader = {sizeof description.bmiHeader, width, -lineHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  description.bmiHeader = {sizeof description.bmiHeader, width, -lineHeight, 1, 32, BI_RGB,
+                           0, 0, 0, 0, 0};
   void* bits = nullptr;
-  BitmapObject bitmap(CreateDIBSection(memory.get(), &description, DIB_RGB_COLORS, &bits, nullptr, 0));
+  BitmapObject bitmap(
+      CreateDIBSection(memory.get(), &description, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) return;
   CreateImage8(atlas.image, width, 16 * lineHeight, 0);
   ObjectSelection selected(memory.get(), bitmap.get());
@@ -50,7 +52,8 @@ void BuildAtlas(GlyphAtlas& atlas, HDC reference) {
     for (int y = 0; y < lineHeight; ++y) {
       const auto* drawn = static_cast<const std::uint8_t*>(bits) + std::size_t(y) * width * 4;
       std::uint8_t* coverage = atlas.image.StoredRow(16 * lineHeight - 1 - (row * lineHeight + y));
-      for (int x = 0; x < width; ++x, drawn += 4) coverage[x] = std::uint8_t(GlyphCoverage(drawn[0], drawn[1], drawn[2]));
+      for (int x = 0; x < width; ++x, drawn += 4)
+        coverage[x] = std::uint8_t(GlyphCoverage(drawn[0], drawn[1], drawn[2]));
     }
   }
   RestoreSurface(surface);

@@ -143,7 +143,8 @@ TEST_F(DrawingAtlas, HoldsEveryCharacterInItsCell) {
       for (int x = 0; x < atlas.cellWidth; ++x) {
         COLORREF platform = GetPixel(memory, x, y);
         const int coverage = atlasRow[(ch % 16) * atlas.cellWidth + x];
-        mismatches += coverage != GlyphCoverage(GetBValue(platform), GetGValue(platform), GetRValue(platform));
+        mismatches +=
+            coverage != GlyphCoverage(GetBValue(platform), GetGValue(platform), GetRValue(platform));
         ink += platform != WhiteColour;
       }
     }
