@@ -55,6 +55,31 @@ inline bool SameText(const char* a, const char* b) {
   }
 }
 
+// Writes value's digits in base 10 or 16 (lower-case letters), at least
+// minDigits of them with leading zeros, and a terminating zero; returns the
+// position of that zero. out needs room for 21 bytes, or minDigits + 1 when
+// that is more. (The program's numbers go through here rather than the C
+// runtime's printf family, whose implementation is a large part of the stub.)
+inline char* PutNumber(char* out, unsigned long long value, unsigned base = 10, int minDigits = 1) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789abcdef"[value % base];
+    value /= base;
+  } while (value != 0);
+  for (int zeros = minDigits - count; zeros > 0; --zeros) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  *out = 0;
+  return out;
+}
+
+// The same for a signed value in base 10, with a minus sign when negative.
+inline char* PutSignedNumber(char* out, long long value) {
+  if (value >= 0) return PutNumber(out, static_cast<unsigned long long>(value));
+  *out++ = '-';
+  return PutNumber(out, 0ull - static_cast<unsigned long long>(value));
+}
+
 // Copies text into a buffer of the given size; false (empty destination) when
 // it does not fit.
 inline bool CopyText(char* destination, std::size_t capacity, const char* text) {

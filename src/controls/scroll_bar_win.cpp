@@ -2,7 +2,6 @@
 // parts, and the program-wide auto-repeat of a held arrow.
 #include "controls/scroll_bar.h"
 
-#include <cstdio>
 
 #include "controls/scroll_view.h"
 #include "images/skin_image_table.h"
@@ -40,9 +39,10 @@ BarImages Images;
 
 void FetchCaps(const Image* (&caps)[4], const char* side) {
   for (int i = 0; i < 4; ++i) {
-    char name[SkinNameCapacity];
-    std::snprintf(name, sizeof name, "%sreiter%d", side, i);
-    caps[i] = &SkinImages.GetSkinImage(name);
+    FixedText<SkinNameCapacity> name;
+    const char digit[2] = {char('0' + i), 0};
+    name.Set(side) && name.Append("reiter") && name.Append(digit);
+    caps[i] = &SkinImages.GetSkinImage(name.c_str());
   }
 }
 

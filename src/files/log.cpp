@@ -1,6 +1,5 @@
 #include "files/log.h"
 
-#include <cstdio>
 #include <cstring>
 
 Log SilentLog;
@@ -128,8 +127,8 @@ std::size_t FormatLogLine(char* destination, std::size_t capacity, const LocalTi
 #include "files/setup_log.h"
 
 bool LogFileName(const char* folder, const char* baseName, int n, Text& name) {
-  char number[16] = "";
-  if (n > 0) std::snprintf(number, sizeof number, "%d", n);
+  char number[24] = "";
+  if (n > 0) PutNumber(number, unsigned(n));
   const char* parts[3] = {folder, baseName, number};
   char joined[MessageCapacity];
   std::size_t length = FormatText(joined, sizeof joined, "%s\\%s%s.log", parts, 3);

@@ -14,7 +14,6 @@
 #include "package/package_directory.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -482,10 +481,12 @@ FileAssociation* FindAssociation(PackageDirectory& directory, const char* extens
 
 Text VersionLine(const std::uint8_t* header, const char* prefix) {
   Text line;
-  char numbers[16];
+  char numbers[32];
   unsigned major = header[HeaderMajor];
   unsigned minor = GetU16(header + 4);
-  std::snprintf(numbers, sizeof numbers, "%u.%u", major, minor);
+  char* end = PutNumber(numbers, major);
+  *end++ = '.';
+  PutNumber(end, minor);
   if (!line.Set(prefix)) return line;
   line.Append(header[HeaderLanguage] != 0 ? "deutsch, " : "englisch, ");
   if (header[HeaderPatch] != 0) line.Append("Patch, ");

@@ -6,7 +6,6 @@
 #include <sddl.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -54,9 +53,9 @@ bool CreateBatchFolder(Text& folder) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned long long bits;
     if (!RandomBits(&bits)) return false;
-    char name[MAX_PATH + 40];
-    std::snprintf(name, sizeof name, "%s\\Temp\\_setup_%016llx", windows, bits);
-    if (!folder.Set(name)) return false;
+    char name[32] = "\\Temp\\_setup_";
+    PutNumber(name + std::strlen(name), bits, 16, 16);
+    if (!folder.Set(windows) || !folder.Append(name)) return false;
     if (CreateDirectoryA(folder.c_str(), &attributes)) return true;
     // An existing name may belong to someone else: never reuse it, draw again.
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;

@@ -1,6 +1,5 @@
 #include "system/uninstall_entry.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "files/paths.h"
@@ -52,9 +51,10 @@ bool BuildUninstallValues(const PackageDirectory& package, const char* packageNa
   std::string updateInfo = address + "/" + packageName + ".php";
   for (char& c : updateInfo)
     if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year % 10000, today.month % 100,
-                today.day % 100);
+  char date[32];
+  char* end = PutNumber(date, unsigned(today.year % 10000), 10, 4);
+  end = PutNumber(end, unsigned(today.month % 100), 10, 2);
+  PutNumber(end, unsigned(today.day % 100), 10, 2);
   std::string version =
       std::to_string(package.VersionMajor()) + "." + std::to_string(package.VersionMinor());
   auto text = [](const char* name, std::string value) {

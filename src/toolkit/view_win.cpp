@@ -1,8 +1,8 @@
 // The view tree on its window: input dispatch through the ViewHost, the hot
 // and focused views, the tab walk, invalidation and group painting.
-#include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "base/windows_api.h"
 #include "files/log.h"
 #include "toolkit/cursor_set.h"
@@ -398,8 +398,8 @@ View* FindChildByKind(Group& group, std::uint8_t kind) {
 }
 
 void SetNumberText(View& view, std::int32_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(number));
+  char digits[24];
+  PutSignedNumber(digits, number);
   view.SetText(digits);
 }
 
