@@ -7,7 +7,9 @@
 //
 // The input is real machine code: the shared libraries of this system, read
 // in path order and cut into 12 files of equal size for each size given, and
-// after those into 30,000 files of 1 to 4 KiB. Both builds must give the same
+// after those into 30,000 files of 1 to 4 KiB and into 65,534 files of 1 to 50
+// bytes, where the manifest and the tables of entries weigh more than the
+// compression. Both builds must give the same
 // bytes; the package's streams are compared in size with gzip's, the
 // parallel build's peak memory with its bound (64 MiB plus the largest file's
 // compressed size).
@@ -31,7 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int BigFileCount = 12;
-constexpr int SmallFileCount = 30000;
 
 struct Run {
   double seconds = 0;
@@ -87,14 +88,15 @@ Input BigFiles(std::uint64_t megabytes) {
   return input;
 }
 
-Input SmallFiles() {
+// count files of smallest to largest bytes, their sizes from a fixed LCG.
+Input SmallFiles(int count, std::uint32_t smallest, std::uint32_t largest, const std::string& what) {
   Input input;
-  input.what = std::to_string(SmallFileCount) + " files of 1 to 4 KiB";
+  input.what = what;
   std::uint32_t state = 1;
-  for (int i = 0; i < SmallFileCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     state = state * 1103515245u + 12345u;
     input.names.push_back("s/" + std::to_string(i) + ".dll");
-    input.sizes.push_back(1024 + (state >> 8) % 3073);
+    input.sizes.push_back(smallest + (state >> 8) % (largest - smallest + 1));
   }
   return input;
 }
@@ -238,6 +240,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {50, 1024};
   for (std::uint64_t size : sizes) Bench(BigFiles(size));
-  Bench(SmallFiles());
+  Bench(SmallFiles(30000, 1024, 4096, "30,000 files of 1 to 4 KiB"));
+  Bench(SmallFiles(65534, 1, 50, "65,534 files of 1 to 50 bytes"));
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include "ansi_text.h"
@@ -222,8 +221,8 @@ void ReadFolderTable(const Reader& reader, const toml::table& table, int line, P
     ManifestFile file;
     file.source = (fs::path(source) / relative).string();
     file.line = line;
-    file.keyLines["source"] = sourceLine;
-    file.keyLines["name"] = sourceLine;
+    file.keyLines.Set("source", sourceLine);
+    file.keyLines.Set("name", sourceLine);
     file.folder = index;
     // A name twice is left to the clash check of the whole package.
     packed.byName.emplace(FoldedWindowsName(name->c_str()), packed.records.size());
@@ -256,7 +255,7 @@ bool ReadOverride(const Reader& reader, const toml::table& table, int line, Pack
                    "a [[file]] table that gives a packed file's options", lines);
   if (file.overridden)
     reader.FailAt(line, "\"" + *name + "\" already has its options from the [[file]] table at line " +
-                            std::to_string(file.keyLines["table"]));
+                            std::to_string(file.keyLines.Of("table")));
   if (auto folder = reader.String(table, "folder", line, false); folder && *folder != FolderName(record.folderKind))
     reader.FailAt(lines["folder"], "\"" + *name + "\" is packed into the " + FolderName(record.folderKind) +
                                        " folder by the [[folder]] table at line " + std::to_string(file.line));
@@ -264,8 +263,8 @@ bool ReadOverride(const Reader& reader, const toml::table& table, int line, Pack
   // Problems with these options are reported at the override's lines; the
   // name stays with the [[folder]] table that packs the file.
   for (auto& [key, keyLine] : lines)
-    if (key != "name" && key != "folder") file.keyLines[key] = keyLine;
-  file.keyLines["table"] = line;
+    if (key != "name" && key != "folder") file.keyLines.Set(key, keyLine);
+  file.keyLines.Set("table", line);
   file.overridden = true;
   return true;
 }
@@ -275,8 +274,9 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
   if (ReadOverride(reader, table, line, packed)) return;
   ManifestFile file;
   file.line = line;
+  std::map<std::string, int> lines;
   reader.CheckKeys(table, {"source", "name", "folder", "shortcut", "icon", "service", "time"},
-                   "[[file]]", file.keyLines);
+                   "[[file]]", lines);
   PackageFile record;
 
   std::string folder = reader.String(table, "folder", line, false).value_or("program");
@@ -287,12 +287,12 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
   else if (folder == "data-only")
     record.folderKind = FolderKind::DataOnly;
   else
-    reader.FailAt(file.keyLines["folder"], "\"folder\" must be \"program\", \"data\" or \"data-only\"");
+    reader.FailAt(lines["folder"], "\"folder\" must be \"program\", \"data\" or \"data-only\"");
   bool dataOnly = record.folderKind == FolderKind::DataOnly;
 
   std::optional<std::string> source = reader.String(table, "source", line, !dataOnly);
   if (source && dataOnly)
-    reader.FailAt(file.keyLines["source"],
+    reader.FailAt(lines["source"],
                   "a data-only entry is not carried in the package: remove \"source\"");
   if (source) file.source = reader.Path(*source);
 
@@ -306,11 +306,12 @@ void ReadFileTable(const Reader& reader, const toml::table& table, int line, Man
   for (char& c : *name)
     if (c == '/') c = '\\';
   record.name = *name;
-  int nameLine = file.keyLines.count("name") ? file.keyLines["name"] : line;
+  int nameLine = lines.count("name") ? lines["name"] : line;
   if (const char* problem = EntryNameProblem(record.name.c_str()))
     reader.FailAt(nameLine, "file name \"" + *name + "\" " + problem);
 
-  ReadFileOptions(reader, table, line, file.keyLines, record, file);
+  ReadFileOptions(reader, table, line, lines, record, file);
+  for (const auto& [key, keyLine] : lines) file.keyLines.Set(key, keyLine);
   manifest.layout.files.push_back(std::move(record));
   manifest.files.push_back(std::move(file));
 }
@@ -349,19 +350,24 @@ void ReadAssociationTable(const Reader& reader, const toml::table& table, int li
   manifest.associations.push_back(std::move(association));
 }
 
-// Every [[name]] entry of the root as a table with its line.
+// Every [[name]] entry of the root as a table with its line. Each table is
+// emptied once it is read, and the whole array taken from the root at the
+// end: with tens of thousands of files the parsed tables would otherwise
+// stay in memory beside the records made from them, the larger of the two.
 template <typename Read>
-void ReadTables(const Reader& reader, const toml::table& root, const char* key, Read read,
+void ReadTables(const Reader& reader, toml::table& root, const char* key, Read read,
                 Manifest& manifest) {
-  const toml::node* node = root.get(key);
+  toml::node* node = root.get(key);
   if (!node) return;
-  const toml::array* array = node->as_array();
+  toml::array* array = node->as_array();
   if (!array) reader.FailAt(LineOf(*node), std::string("\"") + key + "\" must be written as [[" + key + "]] tables");
-  for (const toml::node& element : *array) {
-    const toml::table* table = element.as_table();
+  for (toml::node& element : *array) {
+    toml::table* table = element.as_table();
     if (!table) reader.FailAt(LineOf(element), std::string("each \"") + key + "\" must be a table");
     read(reader, *table, LineOf(element), manifest);
+    table->clear();
   }
+  root.erase(key);
 }
 
 // [sign]: how makesetup build --sign signs the installer. Paths are relative
@@ -411,10 +417,21 @@ std::string Manifest::PlaceOfKey(const std::string& key) const {
   return found == keyLines.end() ? path + ": " : path + ":" + std::to_string(found->second) + ": ";
 }
 
+int FileKeyLines::Of(std::string_view key) const {
+  for (std::size_t i = 0; i < Keys.size(); ++i)
+    if (key == Keys[i]) return lines[i];
+  return 0;
+}
+
+void FileKeyLines::Set(std::string_view key, int line) {
+  for (std::size_t i = 0; i < Keys.size(); ++i)
+    if (key == Keys[i]) lines[i] = line;
+}
+
 std::string Manifest::PlaceOfFile(std::size_t index, const std::string& key) const {
   if (index >= files.size()) return path + ": ";
-  auto found = files[index].keyLines.find(key);
-  int line = found == files[index].keyLines.end() ? files[index].line : found->second;
+  int line = files[index].keyLines.Of(key);
+  if (line == 0) line = files[index].line;
   return path + ":" + std::to_string(line) + ": ";
 }
 
@@ -429,30 +446,57 @@ std::string Manifest::PlaceOf(const LayoutProblem& problem) const {
   return PlaceOfKey(problem.field);
 }
 
-Manifest ReadManifest(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) Fail(path + ": the manifest cannot be opened");
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) Fail(path + ": the manifest cannot be opened");
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) Fail(path + ": the manifest cannot be read");
-  return ReadManifestText(path, text.str());
-}
+namespace {
 
-Manifest ReadManifestText(const std::string& path, std::string_view text, FolderLister list) {
-  Reader reader(path);
+// The parsed tree of the manifest text. The text as toml++ reads it is gone
+// when this returns, so that only the tree stays.
+toml::table ParseManifest(const Reader& reader, std::string_view text) {
+  const std::string& path = reader.path;
   std::optional<std::string> input = TomlInput(text);
   if (!input) Fail(path + ": the manifest holds a private-use character (U+F0000 to U+F0FFF)");
-  toml::table root;
   try {
-    root = toml::parse(*input, path);
+    return toml::parse(*input, path);
   } catch (const toml::parse_error& problem) {
     reader.FailAt(int(problem.source().begin.line), TomlText(problem.description()));
   } catch (const TomlFault&) {
     Fail(path + ": the manifest is not valid TOML");
   }
+}
 
+Manifest ReadParsedManifest(const Reader& reader, toml::table& root, FolderLister list);
+
+}  // namespace
+
+Manifest ReadManifest(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) Fail(path + ": the manifest cannot be opened");
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) Fail(path + ": the manifest cannot be opened");
+  Reader reader(path);
+  toml::table root;
+  {
+    // The text is let go before the tree is read: for a manifest of tens of
+    // thousands of files it is megabytes.
+    std::string text;
+    text.reserve(std::size_t(fs::file_size(path, error)));
+    char buffer[1 << 16];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) text.append(buffer, std::size_t(file.gcount()));
+    if (file.bad()) Fail(path + ": the manifest cannot be read");
+    root = ParseManifest(reader, text);
+  }
+  return ReadParsedManifest(reader, root, ListFolder);
+}
+
+Manifest ReadManifestText(const std::string& path, std::string_view text, FolderLister list) {
+  Reader reader(path);
+  toml::table root = ParseManifest(reader, text);
+  return ReadParsedManifest(reader, root, list);
+}
+
+namespace {
+
+Manifest ReadParsedManifest(const Reader& reader, toml::table& root, FolderLister list) {
+  const std::string& path = reader.path;
   Manifest manifest;
   manifest.path = path;
   reader.CheckKeys(root,
@@ -500,6 +544,12 @@ Manifest ReadManifestText(const std::string& path, std::string_view text, Folder
                ReadFolderTable(r, table, line, packed, folders++, list);
              },
              manifest);
+  // Room for every file at once: a table grown by doubling would hold up to
+  // twice what it needs, and both its old and new block while it moves.
+  std::size_t fileTables = 0;
+  if (const toml::array* tables = root.get_as<toml::array>("file")) fileTables = tables->size();
+  layout.files.reserve(fileTables + packed.records.size());
+  manifest.files.reserve(fileTables + packed.records.size());
   ReadTables(reader, root, "file",
              [&](const Reader& r, const toml::table& table, int line, Manifest& m) {
                ReadFileTable(r, table, line, m, packed);
@@ -509,6 +559,7 @@ Manifest ReadManifestText(const std::string& path, std::string_view text, Folder
     layout.files.push_back(std::move(packed.records[i]));
     manifest.files.push_back(std::move(packed.files[i]));
   }
+  packed = PackedFiles();
   std::vector<NamedEntry> names;
   for (const PackageFile& file : layout.files)
     names.push_back({file.name.c_str(), file.folderKind == FolderKind::Program});
@@ -518,6 +569,7 @@ Manifest ReadManifestText(const std::string& path, std::string_view text, Folder
     Fail(manifest.PlaceOfFile(std::size_t(clash.entry), "name") + "file name \"" +
          layout.files[clash.entry].name + "\" " + clash.reason + other);
   }
+  names = std::vector<NamedEntry>();
   ReadTables(reader, root, "association", ReadAssociationTable, manifest);
   if (const toml::node* sign = root.get("sign")) ReadSignTable(reader, *sign, manifest);
 
@@ -543,3 +595,5 @@ Manifest ReadManifestText(const std::string& path, std::string_view text, Folder
   }
   return manifest;
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 // ANSI code page here, paths stay as given (relative to the manifest).
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,13 +16,31 @@
 #include "package/package_writer.h"
 #include "signing.h"
 
+// The lines of a file's keys, for messages about one of them. A package may
+// carry tens of thousands of files, so these are a fixed array of the keys a
+// file can have rather than a map: 0 for a key not written.
+class FileKeyLines {
+ public:
+  // "table": the [[file]] table that gave a packed file's options.
+  static constexpr std::array<const char*, 8> Keys = {"source", "name",    "folder", "shortcut",
+                                                      "icon",   "service", "time",   "table"};
+
+  // 0 for a key not written or not a file's.
+  int Of(std::string_view key) const;
+  // Sets the line of one of Keys.
+  void Set(std::string_view key, int line);
+
+ private:
+  std::array<int, Keys.size()> lines{};
+};
+
 struct ManifestFile {
   std::string source;  // path of the file to carry; empty for a data-only entry
   bool hasTime = false;
-  int line = 0;        // of its [[file]] table, or of the [[folder]] table that packs it
-  std::map<std::string, int> keyLines;
-  int folder = -1;     // the [[folder]] table that packs it (0 the first), -1: none
   bool overridden = false;  // a [[file]] table without source gave its options
+  int line = 0;        // of its [[file]] table, or of the [[folder]] table that packs it
+  FileKeyLines keyLines;
+  int folder = -1;     // the [[folder]] table that packs it (0 the first), -1: none
 };
 
 struct ManifestAssociation {

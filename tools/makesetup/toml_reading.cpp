@@ -77,8 +77,10 @@ void Encode(char32_t c, std::string& out) {
 // that are not valid UTF-8 stay as they are (toml++ reports them).
 template <typename Map>
 std::string Translate(std::string_view text, Map map) {
+  // Most manifests are ASCII, and a moved letter grows by two bytes: room
+  // for the text as it is, grown only where it must.
   std::string out;
-  out.reserve(text.size() + text.size() / 2);
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     // A run of plain ASCII is copied whole.
     std::size_t run = i;
