@@ -120,4 +120,41 @@ TEST_F(SourceFileTest, ABuildWhoseSourceChangesFailsCleanlyAndTheNextOneSucceeds
   }
 }
 
+// The check reads the streams of a run of small files in one go and decodes
+// each from memory: a source among them that no longer matches its stream is
+// the one named, and the others still decode.
+TEST_F(SourceFileTest, ASmallSourceRewrittenWhileItIsCheckedIsNamedByItsLine) {
+  WriteBytes(folder / "stub.exe", TestStub("stub code"));
+  std::string manifest = "name = \"Demo\"\nversion = \"1.0\"\nstub = \"stub.exe\"\n";
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i) {
+    texts.push_back(PseudorandomBytes(std::size_t(20 + 37 * i), std::uint32_t(100 + i)));
+    WriteBytes(folder / ("k" + std::to_string(i) + ".bin"), texts.back());
+    manifest += "[[file]]\nsource = \"k" + std::to_string(i) + ".bin\"\n";  // source at line 5 + 2i
+  }
+  WriteBytes(folder / "m.toml", manifest);
+  const fs::path out = folder / "out.exe";
+  const std::string path = (folder / "k24.bin").string();
+  // Opened for its size, read to be compressed, read to be checked.
+  RunResult run = RunShell("CUT_ON_OPEN_NAME=/k24.bin CUT_ON_OPEN_COUNT=3 CUT_ON_OPEN_SIZE=rewritten LD_PRELOAD=" +
+                           Quote(CUT_ON_OPEN_PATH) + " " + Quote(MAKESETUP_PATH) + " build " +
+                           Quote(folder / "m.toml") + " -j 2 -o " + Quote(out));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.error, "makesetup: " + (folder / "m.toml").string() + ":53: " + path +
+                           ": the setup's decoder does not give back this file from its compressed data; "
+                           "no installer was written\n");
+  const std::string now = ReadBytes(folder / "k24.bin");
+  EXPECT_NE(now, texts[24]) << "the change did not happen";
+  for (auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find("out.exe"), std::string::npos) << entry.path();
+
+  RunResult again = RunMakesetup("build " + Quote(folder / "m.toml") + " -j 2 -o " + Quote(out));
+  ASSERT_EQ(again.status, 0) << again.error;
+  RunResult extract = RunMakesetup("extract " + Quote(out) + " " + Quote(folder / "x"));
+  ASSERT_EQ(extract.status, 0) << extract.error;
+  texts[24] = now;
+  for (int i = 0; i < 40; ++i)
+    EXPECT_TRUE(ReadBytes(folder / "x" / "program" / ("k" + std::to_string(i) + ".bin")) == texts[std::size_t(i)]) << i;
+}
+
 }  // namespace

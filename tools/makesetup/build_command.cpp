@@ -168,7 +168,10 @@ std::optional<std::uint64_t> SourceDateEpoch() {
 // Decodes every carried file's stream from the written installer with the
 // setup's decoder and compares it with the source, read again piece by piece;
 // files are spread over threads, in runs of neighbours so that each thread
-// reads on through the installer. Takes each file's check value on the way,
+// reads on through the installer. The streams of a run of small files are
+// read in one go and decoded from memory: decoded straight from the file,
+// every stream of a few bytes would have the reader fetch and hand over a
+// whole buffer of 64 KiB. Takes each file's check value on the way,
 // from the bytes just compared (crcs, by index in layout.files). Returns the
 // index in layout.files of the first file that does not come back, or -1.
 int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& layout,
@@ -200,17 +203,42 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   std::mutex failureMutex;
   auto work = [&]() {
     BufferedReader reader;
+    BufferedReader slice;               // one stream of streams
+    std::vector<std::uint8_t> streams;  // a run's streams, when read in one go
     std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[PieceSize]);
     for (std::size_t run; (run = next++) + 1 < runStarts.size();) {
-      for (std::size_t k = runStarts[run]; k < runStarts[run + 1]; ++k) {
+      const std::size_t first = runStarts[run], last = runStarts[run + 1] - 1;
+      const std::uint64_t runSize = offsets[last] + layout.files[files[last]].streamSize - offsets[first];
+      bool inMemory = false;
+      // At most a piece, as much as each thread held of its input while it
+      // compressed.
+      if (last > first && runSize <= PieceSize) {
+        try {
+          if (!reader.IsOpen()) reader.OpenBufferedFile(installer.c_str());
+          reader.Seek(offsets[first]);
+          streams.resize(std::size_t(runSize));
+          inMemory = reader.Read(streams.data(), std::uint32_t(runSize)) == runSize;
+        } catch (const AbortException&) {
+          // Logged by the file layer; each stream is then read from the
+          // file, and fails there as before.
+        }
+      }
+      for (std::size_t k = first; k <= last; ++k) {
         const SourceFile& source = sources[files[k]];
         Crc32 crc;
         std::uint64_t pieceStart = 0, pieceEnd = 0;  // the source's bytes in piece
         std::exception_ptr unread;
         try {
-          if (!reader.IsOpen()) reader.OpenBufferedFile(installer.c_str());
-          reader.Seek(offsets[k]);
-          good[k] = StreamDecodesTo(reader, source.Size(),
+          BufferedReader* from = &reader;
+          if (inMemory) {
+            slice.OpenMemory(installer.c_str(), streams.data() + (offsets[k] - offsets[first]),
+                             std::uint32_t(layout.files[files[k]].streamSize));
+            from = &slice;
+          } else {
+            if (!reader.IsOpen()) reader.OpenBufferedFile(installer.c_str());
+            reader.Seek(offsets[k]);
+          }
+          good[k] = StreamDecodesTo(*from, source.Size(),
                                     [&](std::uint64_t at, const std::uint8_t* decoded, std::uint32_t count) {
                                       // The decoder asks for less than a piece at a time, within the file.
                                       if (at + count > pieceEnd) {
