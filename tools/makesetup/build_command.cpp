@@ -15,6 +15,9 @@
 // pass, from the bytes just compared, so no pass of its own reads the
 // sources.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 
@@ -351,6 +354,12 @@ struct TemporaryOutput {
 int RunBuild(const std::vector<std::string>& arguments) {
   BuildOptions options = ParseOptions(arguments);
   Manifest manifest = ReadManifest(options.manifest);
+#ifdef __GLIBC__
+  // The parsed manifest is gone, but the allocator keeps its pages; the
+  // compressing threads allocate from arenas of their own and could not
+  // reuse them. With tens of thousands of files that is tens of megabytes.
+  malloc_trim(0);
+#endif
   std::string stubPath = ChooseStub(options, manifest);
   SigningSettings settings = manifest.signing;
   if (options.sign) {
