@@ -1,5 +1,10 @@
 // Helpers for window tests under Wine: the toolkit started once, the real
-// message loop run for a while, and real input through SendInput.
+// message loop run for a while, and real input through SendInput. Each input
+// helper returns once its event has been delivered: when it goes to a window
+// of this thread, the thread has taken it from its queue and dispatched it
+// and everything queued before it; when it goes to another program's window,
+// the system shows the pointer, button or key as sent, and the loop has run
+// a short while more. A delivery waits at most five seconds.
 #pragma once
 
 #include <cstdint>
