@@ -26,9 +26,12 @@
 namespace {
 
 const std::string& FilePath() {
-  // In memory where the system has it: a file per run on disk is slow.
-  static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                  "/skin_block_fuzz_" + std::to_string(getpid()) + ".bin";
+  // In memory where the system has it: a file per run on disk is slow. The
+  // name is never destroyed: the remover below needs it after the other
+  // static objects are gone.
+  static const std::string& path = *new std::string(
+      std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/skin_block_fuzz_" +
+      std::to_string(getpid()) + ".bin");
   return path;
 }
 
