@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -168,6 +169,22 @@ std::optional<std::uint64_t> SourceDateEpoch() {
   return std::stoull(value) * 10000000ull + UnixEpochAsFileTime;
 }
 
+// How many files a thread takes at once where files are spread over threads:
+// enough that tens of thousands of small ones do not meet at one counter for
+// each file.
+constexpr std::size_t RunFiles = 256;
+
+// Runs work on threads threads, this one among them, but on no more than
+// there are jobs; returns when every one has returned.
+template <typename Work>
+void RunOnThreads(unsigned threads, std::size_t jobs, Work& work) {
+  if (threads > jobs) threads = unsigned(jobs);
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(std::ref(work));
+  work();
+  for (std::thread& worker : workers) worker.join();
+}
+
 // Decodes every carried file's stream from the written installer with the
 // setup's decoder and compares it with the source, read again piece by piece;
 // files are spread over threads, in runs of neighbours so that each thread
@@ -191,10 +208,10 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
   }
   crcs.assign(layout.files.size(), 0);
   std::vector<char> good(files.size(), 0);
-  // Runs of files taken at once: about PieceSize bytes, at most 256 files.
+  // Runs of files taken at once: about PieceSize bytes, at most RunFiles files.
   std::vector<std::size_t> runStarts;
   for (std::size_t k = 0, bytes = 0; k < files.size(); ++k) {
-    if (runStarts.empty() || k - runStarts.back() == 256 || bytes >= PieceSize) {
+    if (runStarts.empty() || k - runStarts.back() == RunFiles || bytes >= PieceSize) {
       runStarts.push_back(k);
       bytes = 0;
     }
@@ -276,11 +293,7 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
       }
     }
   };
-  if (threads > runStarts.size() - 1) threads = unsigned(runStarts.size() - 1);
-  std::vector<std::thread> workers;
-  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+  RunOnThreads(threads, runStarts.size() - 1, work);
   if (failure) std::rethrow_exception(failure);
   for (std::size_t k = 0; k < files.size(); ++k)
     if (!good[k]) return int(files[k]);
@@ -294,21 +307,16 @@ int FirstStreamNotDecoding(const std::string& installer, const PackageLayout& la
 // manifest order is reported as a lone opening would report it.
 void OpenSources(const Manifest& manifest, std::vector<SourceFile>& sources, unsigned threads) {
   const PackageLayout& layout = manifest.layout;
-  constexpr std::size_t Run = 256;
-  const std::size_t runs = (layout.files.size() + Run - 1) / Run;
+  const std::size_t runs = (layout.files.size() + RunFiles - 1) / RunFiles;
   std::vector<char> opened(layout.files.size(), 1);
   std::atomic<std::size_t> next{0};
   auto work = [&]() {
     for (std::size_t run; (run = next++) < runs;)
-      for (std::size_t i = run * Run; i < std::min(layout.files.size(), (run + 1) * Run); ++i)
+      for (std::size_t i = run * RunFiles; i < std::min(layout.files.size(), (run + 1) * RunFiles); ++i)
         if (layout.files[i].folderKind != FolderKind::DataOnly)
           opened[i] = sources[i].TryOpen(manifest.files[i].source);
   };
-  if (threads > runs) threads = unsigned(runs);
-  std::vector<std::thread> workers;
-  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+  RunOnThreads(threads, runs, work);
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
     if (opened[i]) continue;
     SetErrorPlace(manifest.PlaceOfFile(i, "source"));
