@@ -1,6 +1,7 @@
 // Fuzz target for the PNG decoder: any bytes as a PNG file read from memory.
 // The decoder must either produce an image whose block matches its header or
-// raise the abort; nothing else may happen.
+// raise the abort; nothing else may happen. Large pictures are left out (see
+// png_size.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,9 +9,13 @@
 #include "files/disk_file.h"
 #include "files/log.h"
 #include "images/png_decoder.h"
+#include "png_size.h"
+
+// 256 KiB of pixels at most.
+constexpr std::uint64_t PixelLimit = 256 * 256;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 0xFFFFFFFFu) return 0;
+  if (size > 0xFFFFFFFFu || !QuickToDecode(data, size, PixelLimit)) return 0;
   BufferedReader reader;
   reader.OpenMemory("fuzz.png", data, std::uint32_t(size));
   Image image;

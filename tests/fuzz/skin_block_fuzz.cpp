@@ -5,8 +5,9 @@
 //
 // Each run is kept short: at most RequestLimit names of the directory are
 // requested, each through one getter, and only those whose PNG header asks
-// for a small picture (the decoder itself is the PNG target's part; here a
-// picture of 8192 by 8192 pixels would only make the run slow).
+// for a small picture or one over the decoder's limit (the decoder itself is
+// the PNG target's part; here a picture of 8192 by 8192 pixels would only
+// make the run slow).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "base/text.h"
 #include "images/skin_block.h"
 #include "images/skin_image_table.h"
+#include "png_size.h"
 
 namespace {
 
@@ -74,16 +76,10 @@ void Check(const Image& image) {
   if (image.Empty() || image.Width() <= 0 || image.Height() <= 0) std::abort();
 }
 
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// Whether the record's bytes, read as a PNG file, declare a small picture or
-// none the decoder would accept.
+// Whether the record's bytes declare a picture quick to decode (png_size.h).
 bool SmallPicture(const std::uint8_t* block, std::size_t size, const SkinRecord& record) {
-  if (record.offset > size || size - record.offset < 24) return true;
-  const std::uint8_t* header = block + record.offset;
-  return std::uint64_t(BigEndian32(header + 16)) * BigEndian32(header + 20) <= PixelLimit;
+  if (record.offset > size) return true;
+  return QuickToDecode(block + record.offset, size - record.offset, PixelLimit);
 }
 
 }  // namespace
