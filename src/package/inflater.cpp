@@ -390,9 +390,8 @@ Inflater::Inflater(RefillsItself) : source(nullptr) {
   bitPosition = -1;
   ResetWindow();
   // Until a block header has been read, every code is unknown: decoding aborts.
-  std::uint8_t none[LiteralSymbols] = {};
-  BuildHuffmanTable(literalTable, LiteralSymbols, none);
-  BuildHuffmanTable(distanceTable, DistanceSymbols, none);
+  SetEmptyTable(literalTable);
+  SetEmptyTable(distanceTable);
   BuildFastTables();
 }
 
@@ -406,7 +405,8 @@ void Inflater::RefillInput() {
 }
 
 void Inflater::ResetWindow() {
-  std::memset(window, 0, sizeof window);
+  std::memset(window, 0, windowUsed);
+  windowUsed = 0;
   windowPos = 0;
   copyDistance = 0;
   copyLength = 0;
@@ -522,6 +522,13 @@ std::int32_t Inflater::BuildHuffmanTable(HuffmanTable& table, int count, const s
   std::int32_t unused = 1 << MaxCodeLength;
   for (int length = 1; length <= MaxCodeLength; ++length) unused -= perLength[length] << (MaxCodeLength - length);
   return unused;
+}
+
+// No length has codes, so no symbol is ever looked up: the symbols stay as
+// they are.
+void Inflater::SetEmptyTable(HuffmanTable& table) {
+  std::memset(table.base, 0, sizeof table.base);
+  std::memset(table.limit, 0xFF, sizeof table.limit);
 }
 
 int Inflater::DecodeSymbol(const HuffmanTable& table) {
@@ -767,12 +774,17 @@ void Inflater::UpdateWindow(const std::uint8_t* output, std::uint32_t produced) 
   if (produced >= WindowSize) {
     std::memcpy(window, output + produced - WindowSize, WindowSize);
     windowPos = 0;
+    windowUsed = WindowSize;
     return;
   }
   std::uint32_t first = WindowSize - windowPos;
   if (first > produced) first = produced;
   std::memcpy(window + windowPos, output, first);
   std::memcpy(window, output + first, produced - first);
+  if (produced > first)
+    windowUsed = WindowSize;  // wrapped round
+  else if (windowPos + produced > windowUsed)
+    windowUsed = windowPos + produced;
   windowPos = (windowPos + produced) & WindowMask;
 }
 

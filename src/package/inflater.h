@@ -96,6 +96,9 @@ class Inflater {
   // the part this call produced and the window for the rest.
   std::uint8_t window[WindowSize];
   std::uint32_t windowPos = 0;     // next write position, modulo WindowSize
+  // The window's bytes from 0 up to this may be other than zero: output is
+  // written from 0 on after a reset, so a reset clears only this part.
+  std::uint32_t windowUsed = WindowSize;
   std::uint32_t copyDistance = 0;  // distance of the pending back-reference
   std::uint32_t copyLength = 0;    // bytes of it still to copy
   HuffmanTable literalTable;
@@ -125,6 +128,8 @@ class Inflater {
   std::uint32_t ReadBits(int count);
   int DecodeSymbol(const HuffmanTable& table);
   std::int32_t BuildHuffmanTable(HuffmanTable& table, int count, const std::uint8_t* lengths);
+  // A table as BuildHuffmanTable makes it from lengths that are all 0.
+  static void SetEmptyTable(HuffmanTable& table);
   void ReadCodeLengths(const HuffmanTable& codeLengthTable, std::uint8_t* lengths, int count);
   void PrepareFixedBlock();
   void PrepareDynamicBlock();

@@ -532,4 +532,37 @@ TEST(Inflater, NextStreamOnTheSameObject) {
   }
 }
 
+// A reset leaves the whole window zero however much of it, and in how many
+// calls, the previous stream wrote: the next stream's references 32768 bytes
+// back read every byte of it.
+TEST(Inflater, AResetWindowIsZerosWhateverThePreviousStreamWrote) {
+  BitWriter reads;
+  reads.Bits(1, 1).Bits(1, 2);
+  for (int i = 0; i < 127; ++i) reads.Fixed(285).Code(29, 5).Bits(8191, 13);  // 258 bytes from 32768 back
+  reads.Fixed(257).Code(29, 5).Bits(8191, 13).Fixed(256);                    // 3 more: 32769 in all
+  const Bytes zeros(32769, 0);
+  for (std::size_t written : {std::size_t(3), std::size_t(1000), std::size_t(32767), std::size_t(32768),
+                              std::size_t(40000)}) {
+    BitWriter w;
+    w.Stored(true, Bytes(written, 0xEE));
+    Bytes input = w.bytes;
+    input.insert(input.end(), reads.bytes.begin(), reads.bytes.end());
+    input = Padded(input, {false, true});
+    for (bool plain : {false, true}) {
+      for (std::uint32_t request : {7u, 8192u}) {
+        SCOPED_TRACE(std::string(plain ? "plain" : "fast") + " written " + std::to_string(written) +
+                     " request " + std::to_string(request));
+        PieceInflater inflater(input, 0);
+        InflaterTestAccess::SetPlainOnly(inflater, plain);
+        inflater.RestartInflater();
+        EXPECT_EQ(Decode(inflater, request).size(), written);
+        inflater.AlignToByte();
+        inflater.ResetWindow();
+        inflater.ReadBlockHeader();
+        EXPECT_EQ(Decode(inflater, 8192), zeros);
+      }
+    }
+  }
+}
+
 }  // namespace
