@@ -112,6 +112,25 @@ bool DeleteFileIn(const char* folder, const char* name, DeleteReport report);
 bool NoLinkOnTheWay(const char* folder, const char* name, bool report);
 // Renames folder\oldName to folder\newName.
 bool RenameFile(const char* folder, const char* oldName, const char* newName);
+// CopyPlainFile's outcome: to holds the copy; something was at to already
+// (it is left as it was); or the copy failed and nothing is at to.
+enum class CopyResult { Copied, TargetExists, Failed };
+// Copies the plain file from to to, which must not exist yet: its bytes, its
+// last-write time and its attributes are written to to + ".part" and that
+// file is then renamed to to in one write-through step, so that to never
+// holds a part of the copy. A link at from is never read through (a symbolic
+// link, a junction or a second hard link is refused with the line "Datei
+// ist ein Verweis auf eine andere Datei: %s"), and the part file is written
+// as the file layer writes any file. The file is read sharing only reading,
+// so that no one changes it meanwhile. served (when given) is called with
+// context after every piece. A part file of an earlier copy that was cut
+// short is overwritten. Failures log nothing but the link line; the caller
+// reports them.
+CopyResult CopyPlainFile(const char* from, const char* to, void (*served)(void*) = nullptr,
+                         void* context = nullptr);
+// Whether a and b are plain files (neither read through a link) with the
+// same bytes.
+bool SameFileBytes(const char* a, const char* b);
 // Whether an open file handle (opened with FILE_FLAG_OPEN_REPARSE_POINT) is
 // the plain file that path names, and not something a link leads to: no
 // reparse point, no second hard link, and the platform's final path of the

@@ -10,6 +10,8 @@
 #include "files/file_search.h"
 #include "files/log.h"
 #include "files/paths.h"
+#include "files/platform_file.h"
+#include "files/transfer_buffer.h"
 
 namespace {
 
@@ -201,7 +203,107 @@ Deletion DeleteAsItself(const char* path) {
   return result;
 }
 
+// Opens the plain file at path for reading as itself, others only reading
+// it meanwhile; null when it cannot be opened, link telling whether a link
+// was found at the name.
+HANDLE OpenPlainForRead(const char* path, bool& link) {
+  link = false;
+  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (OpenedAsNamed(handle, path)) return handle;
+  CloseHandle(handle);
+  link = true;
+  return nullptr;
+}
+
+// Closes a handle on every way out.
+struct ClosedAtEnd {
+  HANDLE handle;
+  ~ClosedAtEnd() {
+    if (handle) CloseHandle(handle);
+  }
+};
+
+constexpr DWORD CopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The bytes of source into target; false at the first read or write that fails.
+bool CopyBytes(HANDLE source, HANDLE target, void (*served)(void*), void* context) {
+  TransferBuffer buffer(256 * 1024);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(source, buffer.get(), DWORD(buffer.size()), &got, nullptr)) return false;
+    if (got == 0) return true;
+    DWORD written = 0;
+    if (!WriteFile(target, buffer.get(), got, &written, nullptr) || written != got) return false;
+    if (served) served(context);
+  }
+}
+
 }  // namespace
+
+CopyResult CopyPlainFile(const char* from, const char* to, void (*served)(void*), void* context) {
+  Text temporary;
+  if (!FitsPathBuffer(from) || !temporary.Set(to) || !temporary.Append(".part")) return CopyResult::Failed;
+  if (PathExists(to)) return CopyResult::TargetExists;
+  bool link = false;
+  ClosedAtEnd source{OpenPlainForRead(from, link)};
+  if (!source.handle) {
+    if (link) LogMessageF(FileIsLink, from);
+    return CopyResult::Failed;
+  }
+  FILE_BASIC_INFO basic = {};
+  if (!GetFileInformationByHandleEx(source.handle, FileBasicInfo, &basic, sizeof basic))
+    return CopyResult::Failed;
+  PlatformHandle opened = PlatformOpen(temporary.c_str(), OpenMode::CreateForWrite);
+  if (!opened) return CopyResult::Failed;
+  bool copied = false;
+  {
+    ClosedAtEnd target{reinterpret_cast<HANDLE>(opened)};
+    try {
+      copied = CopyBytes(source.handle, target.handle, served, context);
+    } catch (const AbortException&) {
+      CloseHandle(target.handle);
+      target.handle = nullptr;
+      DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+      throw;
+    }
+    // The time and the attributes last, after the final write: only the
+    // last-write time is given, the other times stay the copy's own.
+    FILE_BASIC_INFO copy = {};
+    copy.LastWriteTime = basic.LastWriteTime;
+    copy.FileAttributes = (basic.FileAttributes & CopiedAttributes) ? basic.FileAttributes & CopiedAttributes
+                                                                    : FILE_ATTRIBUTE_NORMAL;
+    copied = copied && SetFileInformationByHandle(target.handle, FileBasicInfo, &copy, sizeof copy);
+  }
+  // Without MOVEFILE_REPLACE_EXISTING: a file that came to to meanwhile stays.
+  if (copied && MoveFileExA(temporary.c_str(), to, MOVEFILE_WRITE_THROUGH)) return CopyResult::Copied;
+  bool exists = copied && PathExists(to);
+  DeleteFile(temporary.c_str(), DeleteReport::ReportNothing);
+  return exists ? CopyResult::TargetExists : CopyResult::Failed;
+}
+
+bool SameFileBytes(const char* a, const char* b) {
+  bool link = false;
+  ClosedAtEnd first{OpenPlainForRead(a, link)};
+  ClosedAtEnd second{first.handle ? OpenPlainForRead(b, link) : nullptr};
+  LARGE_INTEGER firstSize, secondSize;
+  if (!second.handle || !GetFileSizeEx(first.handle, &firstSize) ||
+      !GetFileSizeEx(second.handle, &secondSize) || firstSize.QuadPart != secondSize.QuadPart)
+    return false;
+  TransferBuffer buffer(256 * 1024);
+  const DWORD half = DWORD(buffer.size() / 2);
+  for (;;) {
+    DWORD got = 0, gotToo = 0;
+    if (!ReadFile(first.handle, buffer.get(), half, &got, nullptr) ||
+        !ReadFile(second.handle, buffer.get() + half, half, &gotToo, nullptr) || got != gotToo)
+      return false;
+    if (got == 0) return true;
+    if (std::memcmp(buffer.get(), buffer.get() + half, got) != 0) return false;
+  }
+}
 
 bool PathExists(const char* path) {
   return FitsPathBuffer(path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;

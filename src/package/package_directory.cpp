@@ -414,6 +414,7 @@ void ClearPackageDirectory(PackageDirectory& directory) {
   directory.ProgramFolder.clear();
   directory.DataFolder.clear();
   directory.ReplacedCopy.clear();
+  directory.ReplacedDataFolder.clear();
 }
 
 void ReleasePackageDirectory(PackageDirectory& directory) {

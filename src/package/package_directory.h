@@ -117,6 +117,9 @@ struct PackageDirectory {
   // installation, whose files a move has not yet removed (the uninstall
   // entry's "ReplacedSetupCopy"); empty when there is none.
   Text ReplacedCopy;
+  // The same for a data folder that the installation has left: the
+  // uninstall entry's "ReplacedDataPath", whose files are still to go.
+  Text ReplacedDataFolder;
 
   // Makes entry the record after the last one (record 0 when there is none).
   void AddRecord(std::unique_ptr<PackageEntry> entry) {
@@ -199,7 +202,7 @@ void ComputeHeaderCheck(std::uint8_t* header);
 bool HeaderCheckValid(const std::uint8_t* header);
 
 // Sets options, needsDataFolder, counts, header, entries, associations,
-// ProgramFolder, DataFolder and ReplacedCopy to empty. Release first to free what it held.
+// ProgramFolder, DataFolder, ReplacedCopy and ReplacedDataFolder to empty. Release first to free what it held.
 void ClearPackageDirectory(PackageDirectory& directory);
 // Frees the entry records and the association text areas.
 void ReleasePackageDirectory(PackageDirectory& directory);

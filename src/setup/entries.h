@@ -1,11 +1,12 @@
 // Installing, reconciling and removing package entries. An installation run
 // reconciles first (files the new package no longer carries go, data files
-// follow a moved data folder, shortcuts and services whose settings changed
+// are copied to a moved data folder, shortcuts and services whose settings changed
 // are taken down), then unpacks every package file with its recorded time
 // stamp, registers it as a service when it is one and gives it its shortcuts.
 // The installed state is brought up to date entry by entry, so after an abort
 // it still describes what is on disk. A move leaves the files in the old
-// program folder for RemoveReplacedFiles.
+// program folder for RemoveReplacedFiles, and those in the old data folder
+// for RemoveReplacedDataFiles.
 #pragma once
 
 #include <vector>
@@ -36,6 +37,17 @@ void ReconcileEntries(SetupContext& context);
 // aborts.
 void RemoveReplacedFiles(const PackageDirectory& replaced, const PackageDirectory& keep,
                          const PackageDirectory* keepToo, RunProgress* progress = nullptr);
+
+// What a data folder move left in the earlier data folder replacedFolder:
+// each file there of a data-folder entry of directory. In an installation
+// (dataFolder given: the folder that the uninstall entry names now) a file
+// goes only when dataFolder holds one of that name, and with keepData only
+// when the two have the same bytes: anything else is the user's and stays.
+// In a removal (dataFolder null) every such file goes unless keepData.
+// Nothing is done when replacedFolder is empty or dataFolder itself. A file
+// that cannot be deleted aborts; progress (when given) is told of each name.
+void RemoveReplacedDataFiles(const PackageDirectory& directory, const Text& replacedFolder,
+                             const char* dataFolder, bool keepData, RunProgress* progress = nullptr);
 
 // Removes one entry of the installation that directory describes: its
 // shortcuts, its service and its file (a data file stays when keepData).

@@ -327,12 +327,29 @@ bool LeftForTheMove(const PackageDirectory& installed, const PackageDirectory& p
          !SameFolder(installed.ProgramFolder, package.ProgramFolder);
 }
 
+// Whether the data folder changes: both runs have one, and they differ.
+bool DataFolderMoves(const PackageDirectory& installed, const PackageDirectory& package) {
+  return !installed.DataFolder.empty() && !package.DataFolder.empty() &&
+         !SameFolder(installed.DataFolder, package.DataFolder);
+}
+
+// The same for a data file that stays a data file while the data folder
+// changes: the old file stays until the uninstall entry names the new data
+// folder (RemoveReplacedDataFiles takes it then), so that every data file is
+// whole in a folder that the entry names.
+bool DataLeftForTheMove(const PackageDirectory& installed, const PackageDirectory& package,
+                        const PackageEntry& old, const PackageEntry& entry) {
+  return InDataFolder(old.folderKind) && InDataFolder(entry.folderKind) &&
+         DataFolderMoves(installed, package);
+}
+
 void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry& old,
                  SubfolderSweep& sweep) {
   const PackageDirectory& package = context.package;
   PackageDirectory& installed = context.installed;
   if (!SameFolder(EntryFolder(installed, old), EntryFolder(package, entry)) &&
-      !SamePath(installed, old, package, entry) && !LeftForTheMove(installed, package, old))
+      !SamePath(installed, old, package, entry) && !LeftForTheMove(installed, package, old) &&
+      !DataLeftForTheMove(installed, package, old, entry))
     DeleteEntryFile(EntryFolder(installed, old), old.name.c_str(), sweep);
 
   // A shortcut written a moment ago to the same file name in the same folder
@@ -360,14 +377,25 @@ void TakeDownOld(SetupContext& context, const PackageEntry& entry, PackageEntry&
   old = entry;
 }
 
-void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& package,
-                   SubfolderMaker& folders, SubfolderSweep& sweep) {
-  if (SameFolder(installed.DataFolder, package.DataFolder) || installed.DataFolder.empty() ||
-      package.DataFolder.empty())
-    return;
+// A changed data folder: the installed data files that stay data files go
+// to the new folder as copies, unless the package's extraction writes them
+// there anew (a data file without keepData). The old files stay where they
+// are until the uninstall entry names the new folder. A file already at the
+// new place with the same bytes is a copy that an earlier run made; any
+// other file there is someone else's and stops the run, as does a file that
+// cannot be copied.
+void CopyDataFiles(SetupContext& context, SubfolderMaker& folders) {
+  const PackageDirectory& package = context.package;
+  const PackageDirectory& installed = context.installed;
+  if (!DataFolderMoves(installed, package)) return;
+  EntryIndex inPackage(package);
   for (int i = 1; i < installed.entryCount; ++i) {
     const PackageEntry& entry = *installed.entries[i];
-    if (entry.folderKind == FolderKind::Program) continue;
+    int k = inPackage.Find(entry.name.c_str());
+    if (!InDataFolder(entry.folderKind) || k <= 0) continue;
+    const PackageEntry& next = *package.entries[k];
+    if (!InDataFolder(next.folderKind) || (next.folderKind == FolderKind::Data && !context.keepData))
+      continue;
     Text from, to;
     if (!JoinPath(installed.DataFolder.c_str(), entry.name.c_str(), from) ||
         !JoinPath(package.DataFolder.c_str(), entry.name.c_str(), to))
@@ -378,9 +406,19 @@ void MoveDataFiles(const PackageDirectory& installed, const PackageDirectory& pa
         !folders.NoLinkOnTheWay(package.DataFolder, entry.name.c_str()))
       LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});
     folders.Make(package.DataFolder, entry.name.c_str());
-    if (!MoveFileA(from.c_str(), to.c_str()) && PathExists(from.c_str()))
-      LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});
-    sweep.Note(installed.DataFolder, entry.name.c_str());
+    if (context.progress) context.progress->FileStarted(entry.name.c_str());
+    auto served = [](void* progress) {
+      if (progress) static_cast<RunProgress*>(progress)->Waiting();
+    };
+    switch (CopyPlainFile(from.c_str(), to.c_str(), served, context.progress)) {
+      case CopyResult::Copied:
+        break;
+      case CopyResult::TargetExists:
+        if (SameFileBytes(from.c_str(), to.c_str())) break;
+        [[fallthrough]];
+      case CopyResult::Failed:
+        LogErrorF("Datei %s NICHT nach %s verschoben", {from.c_str(), to.c_str()});
+    }
   }
 }
 
@@ -445,7 +483,7 @@ void ReconcileEntries(SetupContext& context) {
   }
 
   SweepAtEnd moved{sweep};
-  MoveDataFiles(installed, package, folders, sweep);
+  CopyDataFiles(context, folders);
 
   // Records appended below are not indexed; no later package entry has
   // their names, since the package's names are unique.
@@ -487,6 +525,29 @@ void RemoveReplacedFiles(const PackageDirectory& replaced, const PackageDirector
         kept.count(SubfolderMaker::FoldedPath(path.c_str())))
       continue;
     DeleteEntryFile(replaced.ProgramFolder, entry.name.c_str(), sweep,
+                    entry.unpackedSize >= ServedCallSize ? progress : nullptr);
+  }
+}
+
+void RemoveReplacedDataFiles(const PackageDirectory& directory, const Text& replacedFolder,
+                             const char* dataFolder, bool keepData, RunProgress* progress) {
+  if (replacedFolder.empty() || (dataFolder && SameFolderPath(replacedFolder.c_str(), dataFolder))) return;
+  if (!dataFolder && keepData) return;
+  SubfolderSweep sweep;
+  SweepAtEnd atEnd{sweep};
+  for (int i = 1; i < directory.entryCount; ++i) {
+    const PackageEntry& entry = *directory.entries[i];
+    Text old, kept;
+    if (!InDataFolder(entry.folderKind) ||
+        !JoinPath(replacedFolder.c_str(), entry.name.c_str(), old) || !PathExists(old.c_str()))
+      continue;
+    // Only a file that is whole in the data folder goes from the old one,
+    // and a kept file only when the two are the same.
+    if (dataFolder && (!JoinPath(dataFolder, entry.name.c_str(), kept) || !PathExists(kept.c_str()) ||
+                       (keepData && !SameFileBytes(old.c_str(), kept.c_str()))))
+      continue;
+    if (progress) progress->FileStarted(entry.name.c_str());
+    DeleteEntryFile(replacedFolder, entry.name.c_str(), sweep,
                     entry.unpackedSize >= ServedCallSize ? progress : nullptr);
   }
 }

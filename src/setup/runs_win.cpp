@@ -107,6 +107,24 @@ bool RemoveReplacedInstallation(const Text& oldCopy, const PackageDirectory& kee
   return true;
 }
 
+// What a data folder move left in the folder that the entry remembers as
+// the earlier one, while dataFolder is the one it names: the files that
+// dataFolder holds too go (see RemoveReplacedDataFiles), then the folder
+// when that leaves it empty, and the entry forgets it. A file that cannot be
+// deleted aborts, and the entry keeps the folder for the next run; so it
+// does while the installation's own list of files cannot be read.
+void FinishReplacedDataFolder(SetupContext& context, const Text& dataFolder) {
+  PackageDirectory& installed = context.installed;
+  Text& replaced = installed.ReplacedDataFolder;
+  if (replaced.empty() || installed.entryCount == 0) return;
+  if (!SameFolderPath(replaced.c_str(), dataFolder.c_str())) {
+    RemoveReplacedDataFiles(installed, replaced, dataFolder.c_str(), context.keepData, context.progress);
+    RemoveOldFolderIfEmpty(context.package, replaced);
+  }
+  ForgetReplacedDataFolder();
+  replaced.clear();
+}
+
 }  // namespace
 
 bool InstallRun(SetupContext& context, const char* sourcePath) {
@@ -120,6 +138,30 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     context.source.OpenBufferedFile(sourcePath);
     context.inflater.SetSource(&context.source);
     CheckBeforeInstalling(package, context.source.GetSize());
+    context.heldReplacedCopy.clear();
+    Text oldCopy, newCopy;
+    const bool moving = !installed.ProgramFolder.empty() &&
+                        !SameFolderPath(installed.ProgramFolder.c_str(), package.ProgramFolder.c_str()) &&
+                        SetupCopyPath(installed, oldCopy);
+    const bool dataMoving = !installed.DataFolder.empty() && !package.DataFolder.empty() &&
+                            !SameFolderPath(installed.DataFolder.c_str(), package.DataFolder.c_str());
+    // The entry remembers one earlier place of each kind: what an earlier
+    // move left is finished before this run can leave another one (a run
+    // that goes on with the same move, after one that stopped, leaves the
+    // same place). The entry names the installation whole meanwhile, so
+    // these deletions are safe at any moment.
+    if (moving && !installed.ReplacedCopy.empty() &&
+        !SameFolderPath(installed.ReplacedCopy.c_str(), oldCopy.c_str())) {
+      if (!SetupCopyPath(package, newCopy)) newCopy.clear();
+      if (!RemoveReplacedInstallation(installed.ReplacedCopy, package, &installed, newCopy.c_str(),
+                                      context.removalPending, context.heldReplacedCopy, context.progress) &&
+          !context.heldReplacedCopy.empty())
+        LogErrorF("Eine frühere Verschiebung ist noch nicht beendet: %s", context.heldReplacedCopy.c_str());
+      installed.ReplacedCopy.clear();
+    }
+    FinishReplacedDataFolder(context, installed.DataFolder);
+    if (dataMoving && !installed.ReplacedDataFolder.empty())
+      LogErrorF("Eine frühere Verschiebung ist noch nicht beendet: %s", installed.ReplacedDataFolder.c_str());
     // Program folder, data folder when needed, shortcut folders of both.
     CreateInstallFolders(package, installed);
     // The package's services that run are stopped before the first file is
@@ -134,7 +176,15 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
       throw;
     }
     StartStoppedServices(package, stopped, context.progress);
-    RemoveOldFolderIfEmpty(package, installed.DataFolder);
+    if (dataMoving) {
+      // Every data file is in the new data folder now: the entry names it,
+      // and the old one until its files are gone.
+      SwitchDataFolder(package.DataFolder.c_str(), installed.DataFolder.c_str());
+      installed.ReplacedDataFolder = installed.DataFolder;
+      installed.DataFolder = package.DataFolder;
+    } else {
+      RemoveOldFolderIfEmpty(package, installed.DataFolder);
+    }
 
     // The new copy and the entry that names it exist before anything of a
     // place the installation leaves goes: at every moment the entry names a
@@ -144,11 +194,6 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     Text copyPath;
     PlaceSetupCopy(context, copyPath);
     context.source.Close();
-    context.heldReplacedCopy.clear();
-    Text oldCopy;
-    const bool moving = !installed.ProgramFolder.empty() &&
-                        !SameFolderPath(installed.ProgramFolder.c_str(), package.ProgramFolder.c_str()) &&
-                        SetupCopyPath(installed, oldCopy);
     // A place that an earlier move did not finish: its files may go now, as
     // long as neither the installation named now nor the new one uses them.
     if (!installed.ReplacedCopy.empty() &&
@@ -159,7 +204,8 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     if (moving) installed.ReplacedCopy = oldCopy;
     NotePathElementOwner(package, installed);
     WriteUninstallEntry(package, copyPath.c_str(), context.programFileSize,
-                        installed.ReplacedCopy.c_str());
+                        installed.ReplacedCopy.c_str(), installed.ReplacedDataFolder.c_str());
+    FinishReplacedDataFolder(context, package.DataFolder);
     if (moving && RemoveReplacedInstallation(oldCopy, package, nullptr, copyPath.c_str(), context.removalPending,
                                              context.heldReplacedCopy, context.progress)) {
       ForgetReplacedSetupCopy();
@@ -204,11 +250,17 @@ bool UninstallRun(PackageDirectory& installed, bool keepData, bool& removalPendi
                                     removalPending, held, progress) &&
         !held.empty())
       throw AbortException{};
+    // And what a data folder move left in the earlier data folder, while the
+    // list of the data files is still there.
+    if (!SameFolderPath(installed.ReplacedDataFolder.c_str(), installed.DataFolder.c_str()))
+      RemoveReplacedDataFiles(installed, installed.ReplacedDataFolder, nullptr, keepData, progress);
     RemoveAllEntries(installed, keepData, progress);
     RemoveSetupCopy(installed, removalPending);
     if (!installed.StartMenuFolder.empty()) RemoveEmptyFolder(installed.StartMenuFolder.c_str());
     RemoveFolderIfEmpty(installed.DataFolder);
     installed.DataFolder.clear();
+    RemoveFolderIfEmpty(installed.ReplacedDataFolder);
+    installed.ReplacedDataFolder.clear();
     RemoveAllFileTypes(installed);
     if (installed.addToPath) RemoveFromPath(installed);
     RemoveFolderIfEmpty(installed.ProgramFolder);

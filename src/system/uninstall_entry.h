@@ -68,18 +68,31 @@ void SplitUninstallString(const char* value, Text& setupCopyPath, Text& programF
 // cannot be written stops it with "Software konnte nicht registriert werden".
 // replacedCopy (empty or null: none) is the setup copy at the place that a
 // move leaves, kept as "ReplacedSetupCopy" until the files there are gone;
-// it is written (or deleted) before the values that name the new copy, so
-// that a run killed in between leaves a later run the old place to finish.
+// replacedDataFolder the same for a data folder that the installation
+// leaves ("ReplacedDataPath"). Both are written (or deleted) before the
+// values that name the new copy, so that a run killed in between leaves a
+// later run the old place to finish.
 void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
-                         std::uint32_t programFileSize, const char* replacedCopy = nullptr);
+                         std::uint32_t programFileSize, const char* replacedCopy = nullptr,
+                         const char* replacedDataFolder = nullptr);
+// A data folder move, once every data file is in the new folder: the
+// existing entry gets replacedDataFolder as "ReplacedDataPath" and then
+// dataFolder as "DataPath", each value written in one step, so that at every
+// moment the entry names a data folder that holds the data and, from the
+// switch on, the old one whose files are still to go. Nothing is written
+// while there is no entry; a value that cannot be written aborts with
+// "Software konnte nicht registriert werden".
+void SwitchDataFolder(const char* dataFolder, const char* replacedDataFolder);
 // True when nothing is installed (the key cannot be opened). Otherwise fills
-// the installed state's program folder, data folder, options and replaced
-// copy from the values that exist and gives back the installed setup copy's
+// the installed state's program folder, data folder, options, replaced copy
+// and replaced data folder from the values that exist and gives back the installed setup copy's
 // path.
 bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath);
-// Deletes "ReplacedSetupCopy": the earlier place is gone. A value that
-// cannot be deleted only makes a later run look at that place again.
+// Deletes "ReplacedSetupCopy" (or "ReplacedDataPath"): the earlier place is
+// gone. A value that cannot be deleted only makes a later run look at that
+// place again.
 void ForgetReplacedSetupCopy();
+void ForgetReplacedDataFolder();
 // Whether the uninstall entry exists and its "UninstallString" names this
 // setup copy: then the copy must stay, whatever a run that aborted left
 // pending.

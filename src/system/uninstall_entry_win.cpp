@@ -8,6 +8,16 @@
 namespace {
 
 constexpr char ReplacedCopyValue[] = "ReplacedSetupCopy";
+constexpr char ReplacedDataValue[] = "ReplacedDataPath";
+constexpr char DataValue[] = "DataPath";
+
+// Writes value as text, or deletes it when text is empty or null (a value
+// that is not there counts as deleted).
+bool WriteOrDelete(const RegistryKey& key, const char* value, const char* text) {
+  if (text && text[0]) return key.WriteText(value, text);
+  LONG status = RegDeleteValueA(key.get(), value);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
 
 LocalTime Today() {
   SYSTEMTIME now;
@@ -20,17 +30,15 @@ bool WriteValue(const RegistryKey& key, const UninstallValue& value) {
                         : key.WriteText(value.name, value.text.c_str());
 }
 
-// Every value in order, then "DataPath" written or deleted; false at the first
-// one that fails, leaving the rest unwritten.
+// The earlier places first, then every value in order, then "DataPath"
+// written or deleted; false at the first one that fails, leaving the rest
+// unwritten.
 bool WriteValues(const RegistryKey& key, const PackageDirectory& package,
                  const char* setupCopyPath, std::uint32_t programFileSize,
-                 const char* replacedCopy) {
-  if (replacedCopy && replacedCopy[0]) {
-    if (!key.WriteText(ReplacedCopyValue, replacedCopy)) return false;
-  } else {
-    LONG status = RegDeleteValueA(key.get(), ReplacedCopyValue);
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return false;
-  }
+                 const char* replacedCopy, const char* replacedDataFolder) {
+  if (!WriteOrDelete(key, ReplacedCopyValue, replacedCopy) ||
+      !WriteOrDelete(key, ReplacedDataValue, replacedDataFolder))
+    return false;
   std::vector<UninstallValue> values;
   if (!BuildUninstallValues(package, PackageName.c_str(), setupCopyPath,
                             EstimatedSizeUnits(programFileSize, package), Today(), SETUP_MAKER_URL,
@@ -38,20 +46,28 @@ bool WriteValues(const RegistryKey& key, const PackageDirectory& package,
     return false;
   for (const UninstallValue& value : values)
     if (!WriteValue(key, value)) return false;
-  if (!package.DataFolder.empty()) return key.WriteText("DataPath", package.DataFolder.c_str());
-  LONG status = RegDeleteValueA(key.get(), "DataPath");
-  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  return WriteOrDelete(key, DataValue, package.DataFolder.c_str());
+}
+
+// The running package's key with the access asked for; empty when there is
+// none.
+RegistryKey OpenRunningKey(REGSAM access) {
+  Text name;
+  if (!RunningUninstallKey(name)) return RegistryKey();
+  return RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), access);
 }
 
 }  // namespace
 
 void WriteUninstallEntry(const PackageDirectory& package, const char* setupCopyPath,
-                         std::uint32_t programFileSize, const char* replacedCopy) {
+                         std::uint32_t programFileSize, const char* replacedCopy,
+                         const char* replacedDataFolder) {
   bool written = false;
   Text name;
   if (RunningUninstallKey(name)) {
     RegistryKey key = RegistryKey::Create(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
-    written = key && WriteValues(key, package, setupCopyPath, programFileSize, replacedCopy);
+    written = key && WriteValues(key, package, setupCopyPath, programFileSize, replacedCopy,
+                                 replacedDataFolder);
   }
   if (!written) LogError("Software konnte nicht registriert werden");
   LogMessageF("Der Software Eintrag %s wurde geschrieben", PackageName.c_str());
@@ -65,24 +81,33 @@ bool ReadUninstallEntry(PackageDirectory& installed, Text& setupCopyPath) {
   Text command;
   if (key.ReadText("UninstallString", command))
     SplitUninstallString(command.c_str(), setupCopyPath, installed.ProgramFolder);
-  key.ReadText("DataPath", installed.DataFolder);
+  key.ReadText(DataValue, installed.DataFolder);
   key.ReadText(ReplacedCopyValue, installed.ReplacedCopy);
+  key.ReadText(ReplacedDataValue, installed.ReplacedDataFolder);
   std::uint32_t flags = 0;
   if (key.ReadNumber("Flags", flags)) ApplyOptionFlags(installed, flags);
   return false;
 }
 
 void ForgetReplacedSetupCopy() {
-  Text name;
-  if (!RunningUninstallKey(name)) return;
-  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), KEY_ALL_ACCESS);
-  if (key) RegDeleteValueA(key.get(), ReplacedCopyValue);
+  if (RegistryKey key = OpenRunningKey(KEY_ALL_ACCESS)) RegDeleteValueA(key.get(), ReplacedCopyValue);
+}
+
+void SwitchDataFolder(const char* dataFolder, const char* replacedDataFolder) {
+  RegistryKey key = OpenRunningKey(KEY_ALL_ACCESS);
+  if (!key) return;
+  if (!WriteOrDelete(key, ReplacedDataValue, replacedDataFolder) ||
+      !WriteOrDelete(key, DataValue, dataFolder))
+    LogError("Software konnte nicht registriert werden");
+  LogMessageF("Das Daten-Verzeichnis ist jetzt %s", dataFolder);
+}
+
+void ForgetReplacedDataFolder() {
+  if (RegistryKey key = OpenRunningKey(KEY_ALL_ACCESS)) RegDeleteValueA(key.get(), ReplacedDataValue);
 }
 
 bool UninstallEntryNames(const char* setupCopyPath) {
-  Text name;
-  if (!RunningUninstallKey(name)) return false;
-  RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, name.c_str(), KEY_READ);
+  RegistryKey key = OpenRunningKey(KEY_READ);
   Text command, named, folder;
   if (!key || !key.ReadText("UninstallString", command)) return false;
   SplitUninstallString(command.c_str(), named, folder);

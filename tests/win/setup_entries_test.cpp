@@ -237,29 +237,73 @@ TEST_F(ExtractionTest, NamesDifferingInCaseAreOneEntry) {
   EXPECT_EQ(InstalledNames(), (Names{"Main.exe", "TOOL.EXE"}));
 }
 
+// A moved data folder gets copies of the data files that stay data files
+// (their bytes, time and attributes) while the old files stay; once the
+// entry names the new folder, RemoveReplacedDataFiles takes the old files
+// that the new folder holds too, and with kept data only those that are the
+// same there. Without kept data a data file is written anew instead.
 TEST_F(ExtractionTest, MovedDataFolderTakesDataFilesAlong) {
-  std::vector<FileSpec> files = {{"Main.exe", "MZ"}, {"kunde.ini", "v1", 1}, {"log.dat", "", 2}};
+  std::vector<FileSpec> files = {
+      {"Main.exe", "MZ"}, {"kunde.ini", "v1", 1}, {"sub\\log.dat", "", 2}, {"werte.ini", "v1", 1}};
+  CreateDirectoryA(data("sub").c_str(), nullptr);
   Run(files);
-  fixtures::WriteFile(data("log.dat"), "vom Programm");  // written by the program, not the setup
+  fixtures::WriteFile(data("sub\\log.dat"), "vom Programm");  // written by the program, not the setup
   fixtures::WriteFile(data("kunde.ini"), "meine Daten");
+  SetFileAttributesA(data("kunde.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::uint64_t userTime = fixtures::LastWriteTime(data("kunde.ini"));
+  const std::string moved = scratch / "Daten2";
   context->keepData = true;
-  context->package.DataFolder.Set((scratch / "Daten2").c_str());
+  context->package.DataFolder.Set(moved.c_str());
   Run(files);
   EXPECT_TRUE(log.errors.empty());
-  EXPECT_EQ(Content(scratch / "Daten2\\kunde.ini"), "meine Daten");
-  EXPECT_EQ(Content(scratch / "Daten2\\log.dat"), "vom Programm");
-  EXPECT_FALSE(Exists(data("kunde.ini")));
-  EXPECT_FALSE(Exists(data("log.dat")));
+  EXPECT_EQ(Content(moved + "\\kunde.ini"), "meine Daten");
+  EXPECT_EQ(fixtures::LastWriteTime(moved + "\\kunde.ini"), userTime);
+  EXPECT_NE(GetFileAttributesA((moved + "\\kunde.ini").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Content(moved + "\\sub\\log.dat"), "vom Programm");
+  EXPECT_EQ(Content(moved + "\\werte.ini"), "v1");
+  EXPECT_FALSE(Exists(moved + "\\kunde.ini.part"));
+  for (const char* name : {"kunde.ini", "sub\\log.dat", "werte.ini"})
+    EXPECT_TRUE(Exists(data(name))) << name << ": the old file stays until the entry names the new folder";
 
-  // A file in the way at the new place: the move fails, says so, and both
+  // The user changes an old file meanwhile: with kept data it is not the
+  // copy any more and stays.
+  fixtures::WriteFile(data("werte.ini"), "geändert");
+  Text old;
+  old.Set(data().c_str());
+  RemoveReplacedDataFiles(context->installed, old, moved.c_str(), true);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_FALSE(Exists(data("kunde.ini")));
+  EXPECT_FALSE(Exists(data("sub")));
+  EXPECT_EQ(Content(data("werte.ini")), "geändert");
+  DeleteFileA(data("werte.ini").c_str());
+
+  // A file in the way at the new place: the copy fails, says so, and both
   // files stay as they were.
   fixtures::WriteFile(data("kunde.ini"), "im Weg");
   context->package.DataFolder.Set(data().c_str());
   EXPECT_THROW(Run(files), AbortException);
-  EXPECT_EQ(log.errors, (Names{"Datei " + (scratch / "Daten2\\kunde.ini") + " NICHT nach " +
+  EXPECT_EQ(log.errors, (Names{"Datei " + (moved + "\\kunde.ini") + " NICHT nach " +
                                data("kunde.ini") + " verschoben"}));
-  EXPECT_EQ(Content(scratch / "Daten2\\kunde.ini"), "meine Daten");
+  EXPECT_EQ(Content(moved + "\\kunde.ini"), "meine Daten");
   EXPECT_EQ(Content(data("kunde.ini")), "im Weg");
+  DeleteFileA(data("kunde.ini").c_str());
+  log.Clear();
+
+  // Without kept data the data files are written anew and the old ones go,
+  // whatever they hold; the data-only file is copied.
+  const std::string third = scratch / "Daten3";
+  CreateDirectoryA(third.c_str(), nullptr);
+  context->keepData = false;
+  context->package.DataFolder.Set(third.c_str());
+  Run(files);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(Content(third + "\\kunde.ini"), "v1");
+  EXPECT_EQ(Content(third + "\\sub\\log.dat"), "vom Programm");
+  old.Set(moved.c_str());
+  RemoveReplacedDataFiles(context->installed, old, third.c_str(), false);
+  EXPECT_FALSE(Exists(moved + "\\kunde.ini"));
+  EXPECT_FALSE(Exists(moved + "\\sub"));
+  EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(ExtractionTest, RemovalTakesDataFilesUnlessTheyAreKept) {

@@ -14,3 +14,8 @@ set_tests_properties(${TEST_NAME} PROPERTIES FIXTURES_REQUIRED runs_packages
 add_dependencies(${TEST_TARGET} setup service_program_stops)
 string(REPLACE "/" "\\\\" runs_packages_wine "Z:${runs_packages}")
 target_compile_definitions(${TEST_TARGET} PRIVATE RUNS_PACKAGES="${runs_packages_wine}")
+# A run in a process of its own that waits at a named file to be killed;
+# the test finds it beside its own program.
+add_executable(run_until_killed ${CMAKE_CURRENT_SOURCE_DIR}/win/run_until_killed.cpp)
+target_link_libraries(run_until_killed PRIVATE test_support)
+add_dependencies(${TEST_TARGET} run_until_killed)

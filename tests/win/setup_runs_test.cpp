@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "base/windows_api.h"
@@ -859,6 +860,174 @@ TEST_F(Runs, KeepDataOnRemoval) {
   EXPECT_FALSE(Exists(programFolder));
   EXPECT_EQ(Content(dataFolder + "\\daten.dat"), "Daten 1\r\n");
   EXPECT_EQ(Content(dataFolder + "\\notizen.txt"), "meine Notizen");
+}
+
+// Runs the installer in a process of its own (run_until_killed, beside this
+// program), which stops when the file named at starts for the count-th
+// time, and kills it there. False when the run ended before that point.
+bool KillRunAt(const std::string& installer, const std::string& program, const std::string& data,
+               bool keepData, const char* at, int count) {
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string helper = self;
+  helper = helper.substr(0, helper.rfind('\\')) + "\\run_until_killed.exe";
+  const std::string event = UniqueName("run_until_killed");
+  HANDLE reached = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+  std::string command = "\"" + helper + "\" \"" + installer + "\" \"" + program + "\" \"" + data +
+                        "\" " + (keepData ? "1" : "0") + " \"" + at + "\" " + std::to_string(count) +
+                        " " + event;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  bool started = CreateProcessA(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                nullptr, &startup, &process);
+  bool stopped = false;
+  if (started) {
+    HANDLE both[2] = {reached, process.hProcess};
+    stopped = WaitForMultipleObjects(2, both, FALSE, 120000) == WAIT_OBJECT_0;
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(reached);
+  return stopped;
+}
+
+// A data folder move killed at each of its steps: while the data files are
+// copied, while the package is unpacked, while the new setup copy is written
+// (the entry names the new data folder by then), and while the old data
+// files go. After each kill every data file is whole in a folder that the
+// entry names ("DataPath", or "ReplacedDataPath" for the folder left), the
+// entry names a whole copy, and the next press finishes the move: the data
+// in the new folder only, the old folder forgotten, and a foreign file in
+// each folder with its bytes and time.
+TEST_F(Runs, ADataFolderMoveKilledAtEachStepKeepsTheDataWhereTheEntrySays) {
+  const std::string moved = root + "\\Daten2\\RunsDemo";
+  const std::map<std::string, std::string> userData = {{"daten.dat", "meine Daten"},
+                                                       {"notizen.txt", "meine Notizen"}};
+  const std::string foreignOld = dataFolder + "\\Fremd.txt", foreignNew = moved + "\\Fremd.txt";
+  ASSERT_TRUE(CreateDirectoryA((root + "\\Daten").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(dataFolder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((root + "\\Daten2").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(moved.c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(foreignOld, "gehört einem anderen Programm"));
+  ASSERT_TRUE(WriteWholeFile(foreignNew, "gehört auch einem anderen"));
+  const std::uint64_t oldTime = WriteTime(foreignOld), newTime = WriteTime(foreignNew);
+  auto expectForeignUntouched = [&] {
+    EXPECT_EQ(Content(foreignOld), "gehört einem anderen Programm");
+    EXPECT_EQ(WriteTime(foreignOld), oldTime);
+    EXPECT_EQ(Content(foreignNew), "gehört auch einem anderen");
+    EXPECT_EQ(WriteTime(foreignNew), newTime);
+  };
+
+  struct KillPoint {
+    const char* file;
+    int count;
+    bool switched;  // whether the entry names the new data folder by then
+  } const points[] = {
+      {"notizen.txt", 1, false},         // daten.dat copied, notizen.txt not yet
+      {"RunsMain.exe", 1, false},        // every copy made, the package unpacked
+      {"RunsDemo_Setup.exe", 1, true},   // the new copy written
+      {"daten.dat", 2, true},            // the new entry written, the old files go
+      {"notizen.txt", 2, true},          // daten.dat gone from the old folder
+  };
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(std::string(point.file) + " #" + std::to_string(point.count));
+    ModeDecision decision = Start(Installer("v1"));
+    Choose(decision, programFolder, dataFolder, false, false, false);
+    ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+    for (const auto& [name, bytes] : userData) ASSERT_TRUE(WriteWholeFile(dataFolder + "\\" + name, bytes));
+
+    ASSERT_TRUE(KillRunAt(Installer("v2"), programFolder, moved, true, point.file, point.count));
+    EXPECT_TRUE(RegisteredCopyIsWhole());
+    const std::string named = RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath");
+    const std::string left = RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedDataPath");
+    EXPECT_EQ(named, point.switched ? moved : dataFolder);
+    EXPECT_EQ(left, point.switched ? dataFolder : "<none>");
+    for (const auto& [name, bytes] : userData)
+      EXPECT_TRUE(Content(named + "\\" + name) == bytes || (left != "<none>" && Content(left + "\\" + name) == bytes))
+          << name << " is whole in no folder that the entry names";
+    expectForeignUntouched();
+
+    decision = Start(Installer("v2"));
+    Choose(decision, programFolder, moved, false, false, false);
+    Context.keepData = true;
+    ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), moved);
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedDataPath"), "<none>");
+    for (const auto& [name, bytes] : userData) {
+      EXPECT_EQ(Content(moved + "\\" + name), bytes);
+      EXPECT_FALSE(Exists(dataFolder + "\\" + name));
+      EXPECT_FALSE(Exists(moved + "\\" + name + ".part"));
+    }
+    expectForeignUntouched();
+    decision = Start(Installer("v2"));
+    ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+    for (const auto& [name, bytes] : userData) EXPECT_FALSE(Exists(moved + "\\" + name));
+    expectForeignUntouched();
+  }
+}
+
+// The data folder move through a held data file: held so that it cannot be
+// read, the copy stops the run before the entry changes; held so that it
+// cannot be deleted, the run stops once the entry names the new folder and
+// keeps the old one for later. The next press in the same process finishes
+// each time, and a removal after a stop takes the files of both folders.
+TEST_F(Runs, ADataFolderMoveStoppedByAHeldFileFinishesOnTheNextPress) {
+  const std::string moved = root + "\\Daten2\\RunsDemo";
+  const std::string held = dataFolder + "\\notizen.txt";
+  struct Case {
+    DWORD sharing;
+    bool switched;
+    const char* line;
+  } const cases[] = {
+      {0, false, "Datei %s NICHT nach %s verschoben"},
+      {FILE_SHARE_READ, true, "Datei NICHT gelöscht: %s"},
+  };
+  for (const Case& held_as : cases) {
+    for (bool removeAfter : {false, true}) {
+      SCOPED_TRACE(std::to_string(held_as.sharing) + (removeAfter ? " then removed" : " then pressed"));
+      ModeDecision decision = Start(Installer("v1"));
+      Choose(decision, programFolder, dataFolder, false, false, false);
+      ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+      ASSERT_TRUE(WriteWholeFile(held, "meine Notizen"));
+
+      decision = Start(Installer("v2"));
+      Choose(decision, programFolder, moved, false, false, false);
+      Context.keepData = true;
+      HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, held_as.sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+      EXPECT_FALSE(Install(Installer("v2")));
+      CloseHandle(holder);
+      ASSERT_FALSE(log.lines.empty());
+      char expected[1024];
+      std::snprintf(expected, sizeof expected, held_as.line, held.c_str(), (moved + "\\notizen.txt").c_str());
+      EXPECT_EQ(log.lines.back(), expected);
+      EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), held_as.switched ? moved : dataFolder);
+      EXPECT_EQ(Content(held), "meine Notizen");
+
+      if (removeAfter) {
+        decision = Start(Installer("v2"));
+        ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+        EXPECT_FALSE(Exists(dataFolder));
+        // Before the switch the entry never named the new folder: a copy
+        // made there before the stop stays.
+        EXPECT_EQ(Exists(moved), !held_as.switched);
+        SHFileOperationRemove(root + "\\Daten2");
+        continue;
+      }
+      ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+      EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), moved);
+      EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedDataPath"), "<none>");
+      EXPECT_EQ(Content(moved + "\\notizen.txt"), "meine Notizen");
+      EXPECT_EQ(Content(moved + "\\daten.dat"), "Daten 1\r\n");
+      EXPECT_FALSE(Exists(dataFolder));
+      decision = Start(Installer("v2"));
+      ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+      EXPECT_FALSE(Exists(moved));
+    }
+  }
 }
 
 TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
