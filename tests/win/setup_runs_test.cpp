@@ -1030,6 +1030,72 @@ TEST_F(Runs, ADataFolderMoveStoppedByAHeldFileFinishesOnTheNextPress) {
   }
 }
 
+// The entry remembers one earlier place of each kind. A second move while
+// the first one's old place cannot be finished (its old copy, or an old data
+// file, held by another program) stops before its first file, the entry
+// still naming both earlier places; once the holder lets go, the same press
+// finishes the first move and makes the second.
+TEST_F(Runs, ASecondMoveWaitsUntilTheFirstIsFinished) {
+  const std::string second = root + "\\Zwei\\RunsDemo", third = root + "\\Drei\\RunsDemo";
+  ModeDecision decision = Start(Installer("v1"));
+  Choose(decision, programFolder, dataFolder, false, false, false);
+  ASSERT_TRUE(Install(Installer("v1"))) << ::testing::PrintToString(log.lines);
+  const std::string firstCopy = Copy();
+
+  // The program folder: the first move's old copy stays held.
+  decision = Start(Installer("v2"));
+  Choose(decision, second, dataFolder, false, false, false);
+  HANDLE held = HoldShut(firstCopy);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  decision = Start(Installer("v2"));
+  EXPECT_EQ(Context.installed.ReplacedCopy.c_str(), firstCopy);
+  Choose(decision, third, dataFolder, false, false, false);
+  EXPECT_FALSE(Install(Installer("v2")));
+  ASSERT_FALSE(log.errors.empty());
+  EXPECT_EQ(log.errors.back(), "Eine frühere Verschiebung ist noch nicht beendet: " + firstCopy);
+  EXPECT_FALSE(Exists(third)) << "nothing written for the second move";
+  EXPECT_EQ(RegisteredCopy(), second + "\\RunsDemo_Setup.exe");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedSetupCopy"), firstCopy);
+  CloseHandle(held);
+  Context.heldReplacedCopy.clear();
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(programFolder));
+  EXPECT_FALSE(Exists(second));
+  EXPECT_EQ(RegisteredCopy(), third + "\\RunsDemo_Setup.exe");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedSetupCopy"), "<none>");
+
+  // The data folder: an old data file of the first move stays held.
+  const std::string data2 = root + "\\Daten2\\RunsDemo", data3 = root + "\\Daten3\\RunsDemo";
+  const std::string notes = dataFolder + "\\notizen.txt";
+  ASSERT_TRUE(WriteWholeFile(notes, "meine Notizen"));
+  decision = Start(Installer("v2"));
+  Choose(decision, third, data2, false, false, false);
+  Context.keepData = true;
+  held = CreateFileA(notes.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Install(Installer("v2")));
+  decision = Start(Installer("v2"));
+  EXPECT_EQ(Context.installed.ReplacedDataFolder.c_str(), dataFolder);
+  Choose(decision, third, data3, false, false, false);
+  Context.keepData = true;
+  EXPECT_FALSE(Install(Installer("v2")));
+  EXPECT_FALSE(Exists(data3)) << "nothing written for the second move";
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), data2);
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedDataPath"), dataFolder);
+  CloseHandle(held);
+  ASSERT_TRUE(Install(Installer("v2"))) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(dataFolder));
+  EXPECT_FALSE(Exists(data2));
+  EXPECT_EQ(Content(data3 + "\\notizen.txt"), "meine Notizen");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "DataPath"), data3);
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, UninstallKey, "ReplacedDataPath"), "<none>");
+  decision = Start(Installer("v2"));
+  ASSERT_TRUE(Uninstall()) << ::testing::PrintToString(log.lines);
+  EXPECT_FALSE(Exists(third));
+  EXPECT_FALSE(Exists(data3));
+}
+
 TEST_F(Runs, AbortsReportTheirReasonAndTheSameRunFinishesLater) {
   ModeDecision decision = Start(Installer("v1"));
 
