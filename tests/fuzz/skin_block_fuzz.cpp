@@ -39,7 +39,8 @@ const std::string& FilePath() {
 
 // The file stays open for writing across runs: it gets its leading bytes once,
 // then each run overwrites the rest and cuts the file to its length only when
-// that changed, which costs far less than creating it anew.
+// it became shorter (a longer write extends it), which costs far less than
+// creating it anew.
 int FileDescriptor() {
   static const int descriptor = [] {
     int made = open(FilePath().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
@@ -57,10 +58,8 @@ bool WriteBlockFile(const std::uint8_t* data, std::size_t size) {
   int descriptor = FileDescriptor();
   if (descriptor < 0) return false;
   if (size > 0 && pwrite(descriptor, data, size, 4) != ssize_t(size)) return false;
-  if (off_t(size + 4) != length) {
-    if (ftruncate(descriptor, off_t(size + 4)) != 0) return false;
-    length = off_t(size + 4);
-  }
+  if (off_t(size + 4) < length && ftruncate(descriptor, off_t(size + 4)) != 0) return false;
+  length = off_t(size + 4);
   return true;
 }
 
