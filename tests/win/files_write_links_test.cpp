@@ -63,4 +63,34 @@ TEST(WriteLinks, AFolderThatIsALinkIsRefused) {
   EXPECT_TRUE(CreateFolder((Root + "\\install\\echt").c_str(), OnSuccess::Silent));
 }
 
+// A copy never reads through a link (the elevated setup would hand the
+// protected file's bytes to a folder users may read), and never replaces a
+// file at its target: a link there counts as a file in the way.
+TEST(WriteLinks, ACopyReadsNoLinkAndReplacesNothing) {
+  const std::string copy = Root + "\\install\\kopie.txt";
+  for (const char* name : {"symbolic.txt", "hard.txt"}) {
+    SCOPED_TRACE(name);
+    std::string path = Root + "\\install\\" + name;
+    CaptureLog log;
+    EXPECT_EQ(CopyPlainFile(path.c_str(), copy.c_str()), CopyResult::Failed);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Datei ist ein Verweis auf eine andere Datei: " + path});
+    EXPECT_FALSE(PathExists(copy.c_str()));
+    EXPECT_FALSE(PathExists((copy + ".part").c_str()));
+    EXPECT_FALSE(SameFileBytes(path.c_str(), path.c_str()));
+  }
+  const std::string plain = Root + "\\install\\quelle.txt";
+  ASSERT_TRUE(WriteWholeFile(plain, "Inhalt"));
+  CaptureLog log;
+  for (const char* link : {"symbolic.txt", "hard.txt"}) {
+    std::string target = Root + "\\install\\" + link;
+    EXPECT_EQ(CopyPlainFile(plain.c_str(), target.c_str()), CopyResult::TargetExists) << link;
+  }
+  EXPECT_EQ(CopyPlainFile(plain.c_str(), copy.c_str()), CopyResult::Copied);
+  EXPECT_EQ(ReadWholeFile(copy), "Inhalt");
+  EXPECT_TRUE(SameFileBytes(plain.c_str(), copy.c_str()));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(ReadWholeFile(Root + "\\protected\\a.txt"), "geschuetzt");
+  EXPECT_EQ(ReadWholeFile(Root + "\\protected\\b.txt"), "geschuetzt");
+}
+
 }  // namespace
