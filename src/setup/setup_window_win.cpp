@@ -167,6 +167,8 @@ std::uint64_t InstallBytes(const SetupWindow& window) {
   return total;
 }
 
+bool ReadySlowCallThread();
+
 // Runs a run with the window alive: the run's controls disabled (and given
 // back as they were), the progress from empty to full of total.
 template <typename Run>
@@ -184,6 +186,8 @@ bool WatchedRun(SetupWindow& window, RunKind kind, std::uint64_t total, Run run)
   window.watch.running = true;
   window.watch.stopRequested = false;
   window.watch.closeAfterRun = false;
+  // Without the thread the slow calls are made by this one.
+  ReadySlowCallThread();
   const bool succeeded = run(&window.watch);
   window.watch.running = false;
   PostHeldQuit(window.watch.quit);
@@ -422,10 +426,13 @@ void SetupWindow::RunWatch::Waiting() {
 namespace {
 
 // The slow calls of all runs are made by one thread, one at a time. It is
-// made with the first such call and kept until the program ends: a thread
-// is dear in memory (under Wine each one touches about a MiB of its stack,
-// which stays until a later thread has ended), so a run that closes several
-// large files must not pay for a thread each.
+// made when the first run starts (or with the first such call) and kept
+// until the program ends: a thread is dear in memory (under Wine each one
+// clears nearly a MiB of its stack as it starts, which stays until a later
+// thread has ended), so a run that closes several large files must not pay
+// for a thread each. The thread gives those pages back once it runs, and it
+// is made before the run's data and the shell's objects are in memory, so
+// that the moment of its start is not the run's peak either.
 struct SlowCallThread {
   HANDLE thread = nullptr;
   HANDLE start = nullptr;     // set when call and context hold the next call
@@ -436,7 +443,29 @@ struct SlowCallThread {
 };
 SlowCallThread SlowCalls;
 
+// Gives the pages of this thread's stack well below its caller's frame back
+// to the system, keeping them as the stack's: they hold nothing that is read
+// again before it is written. A new thread under Wine has its whole stack
+// committed and nearly a MiB of it cleared, that is written, as it starts; a
+// thread on Windows has only the few pages committed that it has used.
+__attribute__((noinline)) void ReleaseUnusedStack() {
+  // Room for this function's calls into the platform, which run below it.
+  constexpr std::uintptr_t Margin = 16 * 1024, Page = 4096;
+  volatile char here = 0;
+  const std::uintptr_t top = (reinterpret_cast<std::uintptr_t>(&here) - Margin) & ~(Page - 1);
+  // The thread's block, read through its segment register, which GCC takes
+  // for an access to a small fixed address.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+  const NT_TIB* block = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
+  const auto limit = reinterpret_cast<std::uintptr_t>(block->StackLimit);
+  if (top > limit)
+    VirtualAlloc(reinterpret_cast<void*>(limit), top - limit, MEM_RESET, PAGE_READWRITE);
+}
+
 DWORD WINAPI MakeSlowCalls(void*) {
+  ReleaseUnusedStack();
   for (;;) {
     if (WaitForSingleObject(SlowCalls.start, INFINITE) != WAIT_OBJECT_0) return 1;
     SlowCalls.call(SlowCalls.context);

@@ -13,6 +13,7 @@
 
 #include "base/windows_api.h"
 
+#include <psapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 #include "support/controls_helpers.h"
@@ -677,6 +678,47 @@ TEST_F(SetupWindowTest, SlowCallsOfRunsShareOneThread) {
   // The process has at most the one thread more that makes the calls (none
   // when an earlier test made it).
   EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1);
+}
+
+// The thread that makes the slow calls keeps in memory only the part of its
+// stack that the calls use: the pages of its stack that the platform counts
+// in the process's working set after a call. (Under Wine a thread starts
+// with nearly a MiB of its stack written.)
+TEST_F(SetupWindowTest, TheSlowCallThreadKeepsLittleOfItsStackInMemory) {
+  CaptureLog log;
+  Open(Package("plain"));
+  window.watch.window = &window;
+  void* stack = nullptr;  // the allocation of the calling thread's stack
+  window.watch.During(
+      [](void* base) {
+        MEMORY_BASIC_INFORMATION info = {};
+        if (VirtualQuery(&info, &info, sizeof info)) *static_cast<void**>(base) = info.AllocationBase;
+        // A call as a run makes it: a file written and closed.
+        char path[MAX_PATH];
+        if (GetTempPathA(MAX_PATH, path) && GetTempFileNameA(path, "slw", 0, path)) {
+          HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+          DWORD written = 0;
+          WriteFile(file, path, sizeof path, &written, nullptr);
+          CloseHandle(file);
+          DeleteFileA(path);
+        }
+      },
+      &stack);
+  window.watch.window = nullptr;
+  ASSERT_NE(stack, nullptr);
+  std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages;
+  MEMORY_BASIC_INFORMATION info = {};
+  for (char* at = static_cast<char*>(stack);
+       VirtualQuery(at, &info, sizeof info) && info.AllocationBase == stack; at += info.RegionSize)
+    for (SIZE_T offset = 0; offset < info.RegionSize; offset += 4096) {
+      pages.emplace_back();
+      pages.back().VirtualAddress = at + offset;
+    }
+  ASSERT_GE(pages.size(), 16u);
+  ASSERT_TRUE(QueryWorkingSetEx(GetCurrentProcess(), pages.data(), DWORD(pages.size() * sizeof pages[0])));
+  std::size_t resident = 0;
+  for (const PSAPI_WORKING_SET_EX_INFORMATION& page : pages) resident += page.VirtualAttributes.Valid;
+  EXPECT_LE(resident * 4, 64u) << "KiB of the thread's stack in memory, of " << pages.size() * 4 << " KiB";
 }
 
 // "Schliessen" during a run asks first; agreeing stops the run as a failing
