@@ -140,6 +140,18 @@ void PngDecoder::ReadChunk() {
   std::uint32_t length = BigEndian32(head);
   if (length > MaxChunkLength) FormatError();
   std::memcpy(chunkType, head + 4, 4);
+  if (length <= SmallChunkCapacity) {
+    ReadStreamBytes(smallChunk, length);
+    chunk = smallChunk;
+  } else {
+    ReadLargeChunk(length);
+  }
+  chunkLength = length;
+  std::uint8_t check[4];
+  ReadStreamBytes(check, 4);
+}
+
+void PngDecoder::ReadLargeChunk(std::uint32_t length) {
   std::uint32_t have = 0;
   while (have < length) {
     std::uint32_t step = length - have;
@@ -149,9 +161,7 @@ void PngDecoder::ReadChunk() {
     ReadStreamBytes(chunkData.data() + have, step);
     have += step;
   }
-  chunkLength = length;
-  std::uint8_t check[4];
-  ReadStreamBytes(check, 4);
+  chunk = chunkData.data();
 }
 
 bool PngDecoder::ChunkIs(const char* type) const { return std::memcmp(chunkType, type, 4) == 0; }
@@ -162,8 +172,8 @@ void PngDecoder::RefillInput() {
     ReadChunk();
     if (!ChunkIs("IDAT")) FormatError();
   } while (chunkLength == 0);
-  inputPos = chunkData.data();
-  inputEnd = chunkData.data() + chunkLength;
+  inputPos = chunk;
+  inputEnd = chunk + chunkLength;
 }
 
 std::uint32_t PngDecoder::RowBytesFor(std::uint32_t pixels) const {
@@ -183,7 +193,7 @@ void PngDecoder::ReadHeader() {
   if (std::memcmp(signature, Signature, 8) != 0) FormatError();
   ReadChunk();
   if (!ChunkIs("IHDR") || chunkLength != 13) FormatError();
-  const std::uint8_t* data = chunkData.data();
+  const std::uint8_t* data = chunk;
   width = BigEndian32(data);
   height = BigEndian32(data + 4);
   bitDepth = data[8];
@@ -225,7 +235,7 @@ void PngDecoder::TakePalette() {
   if (colourType == 2 || colourType == 6) return;
   if (chunkLength % 3 != 0 || chunkLength > 768) FormatError();
   std::uint32_t count = chunkLength / 3;
-  const std::uint8_t* data = chunkData.data();
+  const std::uint8_t* data = chunk;
   for (std::uint32_t i = 0; i < 256; ++i) {
     if (i < count) {
       palette[i][0] = data[3 * i + 2];
@@ -244,7 +254,7 @@ void PngDecoder::TakePalette() {
 // image, whose output keeps only the high byte, marks the grey level of the
 // key's high byte.
 void PngDecoder::TakeTransparency() {
-  const std::uint8_t* data = chunkData.data();
+  const std::uint8_t* data = chunk;
   switch (colourType) {
     case 0:
       if (chunkLength < 2) FormatError();
@@ -355,8 +365,8 @@ void PngDecoder::ReadImageData(Image& image) {
 
   // The chunk just read is the first input; the inflater asks for more
   // through RefillInput.
-  inputPos = chunkData.data();
-  inputEnd = chunkData.data() + chunkLength;
+  inputPos = chunk;
+  inputEnd = chunk + chunkLength;
 
   // zlib header (RFC 1950): method 8, window at most 32 KiB, check bits, no
   // preset dictionary.
@@ -390,7 +400,8 @@ void PngDecoder::DecodePng(Image& target, BufferedReader& input) {
   imageSeen = paletteSet = colourKeySet = 0;
   std::memset(palette, 0, sizeof palette);
   bitPosition = -1;
-  inputPos = inputEnd = chunkData.data();
+  chunk = smallChunk;
+  inputPos = inputEnd = chunk;
   Image image;
   try {
     ReadHeader();

@@ -62,15 +62,21 @@ class PngDecoder : public Inflater {
   std::uint8_t colourKey[4] = {};     // blue, green, red, 255
   std::uint16_t colourKey16[3] = {};  // red, green, blue samples of a 16-bit image
 
-  // The chunk last read. The buffer only grows during a decode.
+  // The chunk last read: its data is in smallChunk when it fits there (the
+  // header, palette and transparency chunks, the image data of small
+  // pictures), otherwise in chunkData, which only grows during a decode.
+  static constexpr std::uint32_t SmallChunkCapacity = 1024;
   std::uint8_t chunkType[4] = {};
+  std::uint8_t smallChunk[SmallChunkCapacity];
   std::vector<std::uint8_t> chunkData;
+  const std::uint8_t* chunk = smallChunk;
   std::uint32_t chunkLength = 0;
 
   BufferedReader* stream = nullptr;
 
   void ReadStreamBytes(void* destination, std::uint32_t count);
   void ReadChunk();
+  void ReadLargeChunk(std::uint32_t length);
   bool ChunkIs(const char* type) const;
   void ReadHeader();
   void TakePalette();

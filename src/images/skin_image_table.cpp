@@ -120,11 +120,18 @@ void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
     return;
   }
   try {
-    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size ? size : 1]);
+    // Most skin pictures are small files: those are read onto the stack.
+    std::uint8_t small[4096];
+    std::unique_ptr<std::uint8_t[]> large;
+    std::uint8_t* data = small;
+    if (size > sizeof small) {
+      large.reset(new std::uint8_t[size]);
+      data = large.get();
+    }
     file.Seek(offset);
-    file.ReadExact(data.get(), size);
+    file.ReadExact(data, size);
     BufferedReader reader;
-    reader.OpenMemory(NameAt(index - 1u), data.get(), size);
+    reader.OpenMemory(NameAt(index - 1u), data, size);
     DecodePng(image, reader);
   } catch (const DecodeError&) {
     CopyImage(image, Fallback());
