@@ -39,7 +39,10 @@ void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset)
     std::uint16_t named = 0;
     for (std::uint16_t i = 0; i < SkinRecordCount; ++i, name += SkinRecordSize) {
       name[SkinNameCapacity - 1] = 0;
-      if (name[0]) opened.named[named++] = i;
+      if (name[0]) {
+        opened.initial[named] = FoldCase(char(name[0]));
+        opened.named[named++] = i;
+      }
     }
     opened.namedCount = named;
   } catch (const AbortException&) {
@@ -52,11 +55,14 @@ void SkinImageTable::OpenSkinImages(const char* path, std::uint64_t blockOffset)
 std::uint16_t SkinImageTable::FindSkinImage(const char* name, bool report) {
   // An open file means the store exists. The later of two records with the
   // same name wins, so the named records are searched from the last.
-  if (file.IsOpen())
+  if (file.IsOpen()) {
+    char initial = FoldCase(name[0]);
     for (std::uint16_t k = store->namedCount; k > 0; --k) {
+      if (store->initial[k - 1] != initial) continue;
       std::uint16_t index = store->named[k - 1];
       if (SameText(NameAt(index), name)) return std::uint16_t(index + 1);
     }
+  }
   if (report) LogMessageF("Bild %s nicht gefunden", name);
   return 0;
 }

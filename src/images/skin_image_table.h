@@ -77,6 +77,9 @@ class SkinImageTable {
     // The 0-based indices of the records with a name, in directory order: a
     // block holds far fewer images than records, and lookups walk only these.
     std::uint16_t named[SkinRecordCount] = {};
+    // The first character of each of those names, upper case as SameText
+    // compares it: a lookup compares whole names only where it matches.
+    char initial[SkinRecordCount] = {};
     std::uint16_t namedCount = 0;
   };
   // The store, made on first use.
