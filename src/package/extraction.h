@@ -19,7 +19,7 @@ class RunProgress;
 // Output is requested from the decoder in chunks of at most this size ...
 inline constexpr unsigned ExtractChunkSize = 65536;
 // ... and written to the file in pieces of up to this size.
-inline constexpr unsigned ExtractWriteSize = 256 * 1024;
+inline constexpr unsigned ExtractWriteSize = 128 * 1024;
 
 // The line of a file whose unpacked bytes do not match the recorded CRC.
 inline constexpr char DamagedFileText[] = "Prüfsummenfehler in der Datei: %s";

@@ -15,7 +15,7 @@ namespace {
 // The copy goes in blocks this large: every read and write is a platform
 // call, and at this size their cost is small against moving the bytes, as in
 // a plain file copy.
-constexpr std::uint32_t ChunkSize = 256 * 1024;
+constexpr std::uint32_t ChunkSize = 128 * 1024;
 
 // Where a copy goes: the target, the block it goes through (of ChunkSize
 // bytes) and who is told of every block written (nil for nobody).

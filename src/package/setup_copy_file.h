@@ -10,7 +10,7 @@ class DiskFile;
 class RunProgress;
 
 // Copies the open source (read directly, past any buffer of a reader, after
-// positioning) to the open target in blocks of at most 256 KiB, telling
+// positioning) to the open target in blocks of at most 128 KiB, telling
 // progress (when given) of every block written, and gives the target the
 // source's last-write time. Returns the source's size. File
 // failures abort with the file layer's message; a trailer that does not point
