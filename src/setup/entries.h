@@ -9,6 +9,7 @@
 // for RemoveReplacedDataFiles.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/text.h"
@@ -17,6 +18,11 @@ struct PackageDirectory;
 struct PackageEntry;
 class RunProgress;
 struct SetupContext;
+
+// Files from this size on are closed, and deleted, through the run's progress
+// (RunProgress::During), with the window served: the system can take its
+// time over a large file's pages.
+inline constexpr std::uint32_t ServedCallSize = 8u << 20;
 
 // Installs one package entry of the context's package: the file, the service,
 // the shortcuts.

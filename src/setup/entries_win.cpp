@@ -127,10 +127,6 @@ struct SweepAtEnd {
   ~SweepAtEnd() { sweep.Sweep(); }
 };
 
-// Files from this size on are closed, and deleted, with the window served:
-// the system can take its time over a large file's pages.
-constexpr std::uint32_t ServedCallSize = 8u << 20;
-
 // Deletes an entry's file; a large one (progress given) first on a thread of
 // its own while the window is served. What that attempt leaves, the usual
 // deletion below takes or reports.

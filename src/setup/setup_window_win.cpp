@@ -10,6 +10,7 @@
 #include "files/working_folders.h"
 #include "images/skin_image_table.h"
 #include "package/package_directory.h"
+#include "setup/entries.h"
 #include "setup/runs.h"
 #include "setup/setup_context.h"
 #include "setup/setup_modes.h"
@@ -169,6 +170,14 @@ std::uint64_t InstallBytes(const SetupWindow& window) {
 
 bool ReadySlowCallThread();
 
+// Whether a run over the directory may hand calls to the slow-call thread:
+// one of its files is large enough to be closed or deleted that way.
+bool HasServedFile(const PackageDirectory& directory) {
+  for (std::size_t i = 1; i < directory.entryCount; ++i)
+    if (directory.entries[i] && directory.entries[i]->unpackedSize >= ServedCallSize) return true;
+  return false;
+}
+
 // Runs a run with the window alive: the run's controls disabled (and given
 // back as they were), the progress from empty to full of total.
 template <typename Run>
@@ -186,8 +195,10 @@ bool WatchedRun(SetupWindow& window, RunKind kind, std::uint64_t total, Run run)
   window.watch.running = true;
   window.watch.stopRequested = false;
   window.watch.closeAfterRun = false;
-  // Without the thread the slow calls are made by this one.
-  ReadySlowCallThread();
+  // The thread for the run's slow calls, made now, before the run's own
+  // memory: without it they are made by this thread. A run without large
+  // files makes none.
+  if (HasServedFile(Context.package) || HasServedFile(Context.installed)) ReadySlowCallThread();
   const bool succeeded = run(&window.watch);
   window.watch.running = false;
   PostHeldQuit(window.watch.quit);
@@ -426,8 +437,8 @@ void SetupWindow::RunWatch::Waiting() {
 namespace {
 
 // The slow calls of all runs are made by one thread, one at a time. It is
-// made when the first run starts (or with the first such call) and kept
-// until the program ends: a thread is dear in memory (under Wine each one
+// made when the first run with large files starts (or with the first such
+// call) and kept until the program ends: a thread is dear in memory (under Wine each one
 // clears nearly a MiB of its stack as it starts, which stays until a later
 // thread has ended), so a run that closes several large files must not pay
 // for a thread each. The thread gives those pages back once it runs, and it

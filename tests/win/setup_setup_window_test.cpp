@@ -280,9 +280,13 @@ TEST_F(SetupWindowTest, AllUsersSwapsOnlyADefaultDataFolder) {
   EXPECT_EQ(TextOf(DataFolderId), "D:\\Eigene Daten");
 }
 
+// Installation, repair and removal from the buttons. Runs without large
+// files hand no call to another thread and make none: the platform counts as
+// many threads in the process afterwards.
 TEST_F(SetupWindowTest, InstallRepairAndRemoveFromTheButtons) {
   CaptureLog log;
   Open(Package("full"));
+  const std::size_t threads = ThreadsOfThisProcess();
   ClickControl(MainButtonId);
   ASSERT_EQ(log.shown.size(), 1u);
   EXPECT_EQ(log.shown[0], "Die Installation wurde erfolgreich beendet.");
@@ -312,6 +316,7 @@ TEST_F(SetupWindowTest, InstallRepairAndRemoveFromTheButtons) {
   EXPECT_EQ(TextOf(MainButtonId), "Installieren");
   EXPECT_FALSE(Enabled(RemoveButtonId));
   EXPECT_TRUE(Enabled(MainButtonId));
+  EXPECT_EQ(ThreadsOfThisProcess(), threads);
 }
 
 TEST_F(SetupWindowTest, RemovalFromTheInstalledCopyDisablesBothButtons) {
