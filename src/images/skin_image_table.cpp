@@ -84,7 +84,7 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
     const SkinCacheEntry& entry = store->cache[i];
     if (entry.colourBottom == colourBottom && entry.colourTop == colourTop && entry.kind == 0 &&
         SameText(RecordName(entry.directoryIndex), name))
-      return entry.image;
+      return entry.image.Empty() ? Fallback() : entry.image;
   }
   std::uint16_t index = FindSkinImage(name, true);
   if (index == 0) return Fallback();
@@ -93,7 +93,15 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
   // nothing would free.
   if (cacheCount >= CacheCapacity) return Fallback();
   SkinCacheEntry& entry = store->cache[cacheCount];
-  DecodeSkinImage(index, entry.image);
+  entry.colourBottom = colourBottom;
+  entry.colourTop = colourTop;
+  entry.directoryIndex = index;
+  entry.kind = 0;
+  ++cacheCount;
+  // A record that gives the fallback keeps no copy of it: the entry stays
+  // empty and stands for the fallback, an opaque pixel that no background
+  // changes.
+  if (!DecodeRecord(index, entry.image)) return Fallback();
   // Palette and grey pictures (as other writers' skins hold them) are widened
   // to 32 bits, as cursors are, so that flattening and compositing treat
   // every skin image alike.
@@ -103,28 +111,21 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
     entry.image = std::move(wide);
   }
   FlattenOnGradient(entry.image, colourBottom, colourTop);
-  entry.colourBottom = colourBottom;
-  entry.colourTop = colourTop;
-  entry.directoryIndex = index;
-  entry.kind = 0;
-  ++cacheCount;
   return entry.image;
 }
 
 void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
-  if (index == 0 || index > SkinRecordCount || !file.IsOpen()) {
-    CopyImage(image, Fallback());
-    return;
-  }
+  if (!DecodeRecord(index, image)) CopyImage(image, Fallback());
+}
+
+bool SkinImageTable::DecodeRecord(std::uint16_t index, Image& image) {
+  if (index == 0 || index > SkinRecordCount || !file.IsOpen()) return false;
   SkinRecord read = ReadSkinRecord(store->directory, index - 1u);
   std::uint64_t offset = blockStart + read.offset;
   std::uint32_t size = read.size;
   // A record that reaches past the end of the file is corrupt; it is not
   // read, so a bogus size cannot make the table allocate it.
-  if (offset > fileSize || size > fileSize - offset) {
-    CopyImage(image, Fallback());
-    return;
-  }
+  if (offset > fileSize || size > fileSize - offset) return false;
   try {
     // Most skin pictures are small files: those are read onto the stack.
     std::uint8_t small[4096];
@@ -139,13 +140,14 @@ void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
     BufferedReader reader;
     reader.OpenMemory(NameAt(index - 1u), data, size);
     DecodePng(image, reader);
+    return true;
   } catch (const DecodeError&) {
-    CopyImage(image, Fallback());
+    return false;
   } catch (const AbortException&) {
     // A read failure or an oversized picture, logged where it happened.
-    CopyImage(image, Fallback());
+    return false;
   } catch (const std::bad_alloc&) {
-    CopyImage(image, Fallback());
+    return false;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "images/skin_block.h"
 
 struct SkinCacheEntry {
-  Image image;
+  Image image;  // empty when the record gave the fallback
   PixelValue colourBottom = 0;
   PixelValue colourTop = 0;
   std::uint16_t directoryIndex = 0;  // 1-based
@@ -84,6 +84,9 @@ class SkinImageTable {
   };
   // The store, made on first use.
   Store& Storage();
+  // DecodeSkinImage without the fallback: false, and image left as it was,
+  // on any failure.
+  bool DecodeRecord(std::uint16_t index, Image& image);
 
   // The name of record i (0-based) in the directory as read.
   const char* NameAt(std::uint32_t i) const {
