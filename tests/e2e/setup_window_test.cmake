@@ -16,3 +16,13 @@ string(REPLACE "/" "\\\\" e2e_window_packages "Z:${CMAKE_BINARY_DIR}/window_pack
 string(REPLACE "/" "\\\\" e2e_kill_packages "Z:${kill_packages}")
 target_compile_definitions(${TEST_TARGET} PRIVATE WINDOW_PACKAGES="${e2e_window_packages}"
                                                   KILL_PACKAGES="${e2e_kill_packages}")
+
+# The hook that lets the killed runs' test stop a run between two servings of
+# its window; loaded by the platform into the setup's process.
+add_library(run_pause_hook MODULE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_pause_hook.cpp)
+set_target_properties(run_pause_hook PROPERTIES PREFIX "" SUFFIX ".dll"
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(run_pause_hook PRIVATE project_options)
+add_dependencies(${TEST_TARGET} run_pause_hook)
+string(REPLACE "/" "\\\\" e2e_run_pause_hook "Z:${CMAKE_CURRENT_BINARY_DIR}/run_pause_hook.dll")
+target_compile_definitions(${TEST_TARGET} PRIVATE RUN_PAUSE_HOOK="${e2e_run_pause_hook}")

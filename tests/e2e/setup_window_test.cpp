@@ -125,6 +125,8 @@ class SetupWindowRun : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (resume) SetEvent(resume);
+    Unhook();
     if (process.hProcess) {
       if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 1);
       CloseHandle(process.hProcess);
@@ -132,6 +134,67 @@ class SetupWindowRun : public ::testing::Test {
     }
     DeleteFileA(program.c_str());
     DeleteFileA(logFile.c_str());
+  }
+
+  // Sets the pause hook (run_pause_hook.cpp) on the window's thread: from
+  // then on the program stands at every message it takes, input aside,
+  // until ResumeRun.
+  void HookRun() {
+    const std::string id = std::to_string(process.dwProcessId);
+    paused = CreateEventA(nullptr, FALSE, FALSE, ("SetupRunPaused-" + id).c_str());
+    resume = CreateEventA(nullptr, FALSE, FALSE, ("SetupRunResume-" + id).c_str());
+    ASSERT_TRUE(paused && resume);
+    if (!hookModule) hookModule = LoadLibraryA(RUN_PAUSE_HOOK);
+    ASSERT_NE(hookModule, nullptr) << RUN_PAUSE_HOOK;
+    auto procedure = reinterpret_cast<HOOKPROC>(GetProcAddress(hookModule, "PauseRunHook"));
+    ASSERT_NE(procedure, nullptr);
+    hook = SetWindowsHookExA(WH_GETMESSAGE, procedure, hookModule,
+                             GetWindowThreadProcessId(window, nullptr));
+    ASSERT_NE(hook, nullptr);
+  }
+  // Waits until the program stands at a message; false when it ended first.
+  // When nothing comes for a while (the program idles), a message is posted
+  // for it to take. Never at once: a posted message is taken before input,
+  // so one posted at every step would keep a queued click from ever being
+  // taken.
+  bool PauseRun() {
+    HANDLE either[2] = {paused, process.hProcess};
+    DWORD result = WaitForMultipleObjects(2, either, FALSE, 200);
+    if (result == WAIT_TIMEOUT) {
+      PostMessageA(window, WM_NULL, 0, 0);
+      result = WaitForMultipleObjects(2, either, FALSE, 60000);
+    }
+    return result == WAIT_OBJECT_0;
+  }
+  void ResumeRun() { SetEvent(resume); }
+  // Presses the main button and steps the run from one message of its
+  // window to the next; at the first where until() holds, the program is
+  // killed while it stands there, and true comes back. The run serves its
+  // window as each file (the setup copy too) has been opened, with the
+  // file's name to repaint, and every few milliseconds while one is written,
+  // with the bar to repaint; so a point is met however slowly this test or
+  // the run is scheduled.
+  bool PressAndKillWhen(int buttonY, const std::function<bool()>& until) {
+    HookRun();
+    if (!hook) return false;
+    ClickInside(window, CentreX(MainButtonId), buttonY + 12);
+    bool seen = false;
+    const std::uint64_t end = GetTickCount64() + 240000;
+    while (!seen && GetTickCount64() < end && PauseRun()) {
+      seen = until();
+      if (!seen) ResumeRun();
+    }
+    TerminateProcess(process.hProcess, 9);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+    Unhook();
+    return seen;
+  }
+  void Unhook() {
+    if (hook) UnhookWindowsHookEx(hook);
+    if (paused) CloseHandle(paused);
+    if (resume) CloseHandle(resume);
+    hook = nullptr;
+    paused = resume = nullptr;
   }
 
   std::vector<std::string> LogTexts() {
@@ -143,6 +206,9 @@ class SetupWindowRun : public ::testing::Test {
   std::string name, program, logFile;
   PROCESS_INFORMATION process = {};
   HWND window = nullptr;
+  HMODULE hookModule = nullptr;
+  HHOOK hook = nullptr;
+  HANDLE paused = nullptr, resume = nullptr;
 };
 
 TEST_F(SetupWindowRun, SmallestWindowInstallsRemovesAndCloses) {
@@ -226,18 +292,10 @@ TEST_F(SetupWindowRun, KilledWhileUnpackingTheNextPressCompletes) {
   const int buttonY = TemplateRecord(CloseButtonId).y - 112;
 
   ASSERT_NO_FATAL_FAILURE(Start("large"));
-  ClickInside(window, CentreX(MainButtonId), buttonY + 12);  // "Installieren"
-  std::uint64_t cutAt = 0;
-  for (int i = 0; i < 6000 && cutAt == 0; ++i) {
+  ASSERT_TRUE(PressAndKillWhen(buttonY, [&] {  // "Installieren"
     std::uint64_t now = SizeOf(large);
-    if (now >= (8ull << 20) && now < fullSize) {
-      ASSERT_TRUE(TerminateProcess(process.hProcess, 9));
-      cutAt = now;
-    }
-    Sleep(5);
-  }
-  ASSERT_NE(cutAt, 0u) << "the large file was never seen half written";
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+    return now >= (8ull << 20) && now < fullSize;
+  })) << "the large file was never seen half written";
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   process = {};
@@ -432,19 +490,9 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
     EXPECT_EQ(ReadWholeFile(foreign), "gehört einem anderen Programm");
     EXPECT_EQ(WriteTimeOf(foreign), foreignTime);
   };
-  // Presses the main button, waits until until() holds, and kills the
-  // program there; false when the run ended first.
+  // Kills the run at the first point where until() holds.
   auto killWhen = [&](const std::function<bool()>& until) {
-    ClickInside(window, CentreX(MainButtonId), buttonY + 12);
-    bool seen = false;
-    for (int i = 0; i < 60000 && !seen; ++i) {
-      seen = until();
-      if (!seen) Sleep(1);
-    }
-    if (seen) TerminateProcess(process.hProcess, 9);
-    EXPECT_TRUE(seen) << "the point was never reached";
-    if (!seen) TerminateProcess(process.hProcess, 9);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD(WAIT_OBJECT_0));
+    EXPECT_TRUE(PressAndKillWhen(buttonY, until)) << "the point was never reached";
     Forget();
     DeleteFileA(program.c_str());
     DeleteFileA(logFile.c_str());
@@ -476,7 +524,7 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   // written under its temporary name, and once it has replaced the old one.
   const std::string part = copy + ".part";
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
-  killWhen([&] { std::uint64_t now = SizeOf(large); return now > 0 && now < (32u << 20); });
+  killWhen([&] { return SizeOf(large) < (32u << 20); });
   expectWholeCopy("killed while unpacking");
   EXPECT_TRUE(ReadWholeFile(copy) == v1Bytes);
 
@@ -484,14 +532,14 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   // name growing again.
   const std::uint64_t shortest = std::min(v1Bytes.size(), v2Bytes.size());
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
-  killWhen([&] { return SizeOf(part) > 0 || SizeOf(copy) < shortest; });
+  killWhen([&] { return Exists(part) || SizeOf(copy) < shortest; });
   expectWholeCopy("killed while the copy was written");
   EXPECT_TRUE(ReadWholeFile(copy) == v1Bytes) << "the old copy is untouched";
 
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   bool partSeen = false;
   killWhen([&] {
-    bool there = SizeOf(part) > 0;
+    bool there = Exists(part);
     partSeen = partSeen || there;
     return partSeen && !there;
   });
@@ -519,13 +567,13 @@ TEST_F(SetupWindowRun, KilledWhileWritingTheSetupCopyTheEntryNamesAWholeCopy) {
   };
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   chooseMovedFolder();
-  killWhen([&] { std::uint64_t now = SizeOf(movedLarge); return now > 0 && now < (32u << 20); });
+  killWhen([&] { return Exists(movedLarge) && SizeOf(movedLarge) < (32u << 20); });
   expectWholeCopy("move killed while unpacking");
   expectOldInstallationWhole("move killed while unpacking");
 
   ASSERT_NO_FATAL_FAILURE(Start("v2", KILL_PACKAGES));
   chooseMovedFolder();
-  killWhen([&] { return SizeOf(movedPart) > 0; });
+  killWhen([&] { return Exists(movedPart); });
   expectWholeCopy("move killed while the new copy was written");
   expectOldInstallationWhole("move killed while the new copy was written");
 
