@@ -93,25 +93,27 @@ const Image& SkinImageTable::GetImage(const char* name, PixelValue colourBottom,
   // nothing would free.
   if (cacheCount >= CacheCapacity) return Fallback();
   SkinCacheEntry& entry = store->cache[cacheCount];
+  // A record that gives the fallback keeps no copy of it: the entry stays
+  // empty and stands for the fallback, an opaque pixel that no background
+  // changes.
+  bool decoded = DecodeRecord(index, entry.image);
+  if (decoded) {
+    // Palette and grey pictures (as other writers' skins hold them) are
+    // widened to 32 bits, as cursors are, so that flattening and compositing
+    // treat every skin image alike.
+    if (entry.image.BitsPerPixel() != 32) {
+      Image wide;
+      ConvertToImage32(wide, entry.image);
+      entry.image = std::move(wide);
+    }
+    FlattenOnGradient(entry.image, colourBottom, colourTop);
+  }
   entry.colourBottom = colourBottom;
   entry.colourTop = colourTop;
   entry.directoryIndex = index;
   entry.kind = 0;
   ++cacheCount;
-  // A record that gives the fallback keeps no copy of it: the entry stays
-  // empty and stands for the fallback, an opaque pixel that no background
-  // changes.
-  if (!DecodeRecord(index, entry.image)) return Fallback();
-  // Palette and grey pictures (as other writers' skins hold them) are widened
-  // to 32 bits, as cursors are, so that flattening and compositing treat
-  // every skin image alike.
-  if (entry.image.BitsPerPixel() != 32) {
-    Image wide;
-    ConvertToImage32(wide, entry.image);
-    entry.image = std::move(wide);
-  }
-  FlattenOnGradient(entry.image, colourBottom, colourTop);
-  return entry.image;
+  return decoded ? entry.image : Fallback();
 }
 
 void SkinImageTable::DecodeSkinImage(std::uint16_t index, Image& image) {
