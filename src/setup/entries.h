@@ -44,6 +44,10 @@ void ReconcileEntries(SetupContext& context);
 void RemoveReplacedFiles(const PackageDirectory& replaced, const PackageDirectory& keep,
                          const PackageDirectory* keepToo, RunProgress* progress = nullptr);
 
+// Whether the run moves the data folder: the installation and the package
+// both have one, and they differ.
+bool DataFolderMoves(const PackageDirectory& installed, const PackageDirectory& package);
+
 // What a data folder move left in the earlier data folder replacedFolder:
 // each file there of a data-folder entry of directory. In an installation
 // (dataFolder given: the folder that the uninstall entry names now) a file

@@ -323,12 +323,6 @@ bool LeftForTheMove(const PackageDirectory& installed, const PackageDirectory& p
          !SameFolder(installed.ProgramFolder, package.ProgramFolder);
 }
 
-// Whether the data folder changes: both runs have one, and they differ.
-bool DataFolderMoves(const PackageDirectory& installed, const PackageDirectory& package) {
-  return !installed.DataFolder.empty() && !package.DataFolder.empty() &&
-         !SameFolder(installed.DataFolder, package.DataFolder);
-}
-
 // The same for a data file that stays a data file while the data folder
 // changes: the old file stays until the uninstall entry names the new data
 // folder (RemoveReplacedDataFiles takes it then), so that every data file is
@@ -523,6 +517,11 @@ void RemoveReplacedFiles(const PackageDirectory& replaced, const PackageDirector
     DeleteEntryFile(replaced.ProgramFolder, entry.name.c_str(), sweep,
                     entry.unpackedSize >= ServedCallSize ? progress : nullptr);
   }
+}
+
+bool DataFolderMoves(const PackageDirectory& installed, const PackageDirectory& package) {
+  return !installed.DataFolder.empty() && !package.DataFolder.empty() &&
+         !SameFolder(installed.DataFolder, package.DataFolder);
 }
 
 void RemoveReplacedDataFiles(const PackageDirectory& directory, const Text& replacedFolder,

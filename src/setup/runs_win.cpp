@@ -143,8 +143,7 @@ bool InstallRun(SetupContext& context, const char* sourcePath) {
     const bool moving = !installed.ProgramFolder.empty() &&
                         !SameFolderPath(installed.ProgramFolder.c_str(), package.ProgramFolder.c_str()) &&
                         SetupCopyPath(installed, oldCopy);
-    const bool dataMoving = !installed.DataFolder.empty() && !package.DataFolder.empty() &&
-                            !SameFolderPath(installed.DataFolder.c_str(), package.DataFolder.c_str());
+    const bool dataMoving = DataFolderMoves(installed, package);
     // The entry remembers one earlier place of each kind: what an earlier
     // move left is finished before this run can leave another one (a run
     // that goes on with the same move, after one that stopped, leaves the
